@@ -43,17 +43,34 @@ cp "$src/tests/qemu/init" "$root/init"
 chmod 755 "$root/init" "$root/bin/busybox"
 (cd "$root" && find . | cpio -o -H newc --quiet) > "$work/initramfs.cpio"
 
-accel=(-accel tcg)
-if [ -r /dev/kvm ] && [ -w /dev/kvm ]; then accel=(-accel kvm -accel tcg); fi
-
 console="$work/console.log"
-set +e
-timeout 120 "$qemu" "${accel[@]}" -smp 2 -m 256 -nographic -no-reboot -monitor none \
-    -kernel "$kernel" -initrd "$work/initramfs.cpio" \
-    -append "console=ttyS0 rdinit=/init panic=-1 quiet loglevel=3 8250.nr_uarts=2" \
-    -serial "file:$console" -serial null </dev/null > "$work/qemu.log" 2>&1
-status=$?
-set -e
+# Boots the guest with the given accelerator; the status is QEMU's (124 on timeout).
+boot() {
+    local limit=$1; shift
+    : > "$console"
+    set +e
+    timeout "$limit" "$qemu" "$@" -smp 2 -m 256 -nographic -no-reboot -monitor none \
+        -kernel "$kernel" -initrd "$work/initramfs.cpio" \
+        -append "console=ttyS0 rdinit=/init panic=-1 quiet loglevel=3 8250.nr_uarts=2" \
+        -serial "file:$console" -serial null </dev/null > "$work/qemu.log" 2>&1
+    status=$?
+    set -e
+}
+
+# KVM where it works; on some hosts a nested KVM stalls before the kernel
+# prints anything, so a guest that never comes up is booted again in software.
+accel=(-accel tcg)
+status=1
+if [ -r /dev/kvm ] && [ -w /dev/kvm ]; then
+    accel=(-accel kvm -cpu host)
+    boot 30 "${accel[@]}"
+    if ! grep -aq 'KVL-QEMU guest up' "$console"; then
+        echo "note: the guest did not come up under KVM (status $status); booting it in software"
+        accel=(-accel tcg)
+        status=1
+    fi
+fi
+[ "${accel[1]}" = tcg ] && boot 180 "${accel[@]}"
 
 grep -ao 'KVL-QEMU.*' "$console" || true
 if [ $status -ne 0 ]; then
