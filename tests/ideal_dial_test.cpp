@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/dispatch.h"
+#include "app/start_sequence.h"
 #include "measure/ideal_dial.h"
 #include "platform/catalogue.h"
 #include "tests/support/fake_platform.h"
@@ -148,6 +149,46 @@ TEST(IdealDial, WithoutSoundEachStripBeeps) {
     expected.emplace_back(500, 400);  // the tenth strip completes an accepted set
     EXPECT_EQ(demo.fake.sound.beeps, expected);
     EXPECT_TRUE(demo.fake.sound.played.empty());
+}
+
+// What the user sees first: the program's own start-up, on a machine
+// without a usable port, ends with the example in every strip and gauge.
+TEST(IdealDial, IsTheFirstThingShownAfterStartUp) {
+    FakePlatform fake;
+    ASSERT_EQ(startSequence(fake.bench), StartOutcome::Running);
+
+    FakeControls &c = fake.controls;
+    EXPECT_EQ(c.text(ctl::frequencyReadout), "10,0");
+    EXPECT_EQ(c.state(ctl::frequencySlider), 20);
+    EXPECT_EQ(c.text(ctl::ratioReadout), "38");
+    EXPECT_EQ(c.state(ctl::ratioSlider), 38);
+    for (int n = 1; n <= 10; ++n) EXPECT_EQ(c.picture(ctl::digitLamp(n)), pic::digitLampOn);
+    for (int n : {11, 12}) EXPECT_EQ(c.picture(ctl::digitLamp(n)), pic::highDigitLampOff);
+    EXPECT_EQ(c.picture(ctl::nsiLamp), pic::contactLampOn);
+    EXPECT_EQ(c.picture(ctl::nsrLamp), pic::contactLampOn);
+    EXPECT_EQ(c.picture(ctl::nsaLamp), pic::contactLampOff);
+
+    EXPECT_EQ(fake.record.stripSlot, 10);
+    EXPECT_EQ(fake.record.cycleOrigin, 0);
+    EXPECT_EQ(fake.record.nsiTimes[20], TimeSentinel);
+    const Picture *first = fake.pictures.find(pic::stripImage(1));
+    ASSERT_NE(first, nullptr);
+    for (int n = 1; n <= 10; ++n) {
+        SCOPED_TRACE("strip " + std::to_string(n));
+        EXPECT_EQ(c.picture(ctl::stripView(n)), pic::stripImage(n));
+        EXPECT_EQ(c.at(ctl::stripView(n)).repaints, 1);
+        const Picture *p = fake.pictures.find(pic::stripImage(n));
+        ASSERT_NE(p, nullptr);
+        // Identical but for the red strip number in the corner.
+        int differing = 0;
+        for (int y = 0; y < 150; ++y)
+            for (int x = 0; x < 1400; ++x)
+                differing += p->pixel(x, y) != first->pixel(x, y) && (x > 20 || y > 20);
+        EXPECT_EQ(differing, 0);
+    }
+    for (int id : {ctl::tenCycleLabel, ctl::runningTimeButton, ctl::pulsePauseButton,
+                   ctl::leaveEvaluationButton})
+        EXPECT_TRUE(c.isEnabled(id)) << "the example is offered for the ten-cycle evaluation";
 }
 
 }  // namespace
