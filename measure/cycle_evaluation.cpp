@@ -14,8 +14,14 @@ namespace kvl {
 
 namespace {
 
-constexpr float lowestEvaluableFrequency = 7.0f;
-constexpr float highestEvaluableFrequency = 13.0f;
+constexpr double lowestEvaluableFrequency = 7.0;
+constexpr double highestEvaluableFrequency = 13.0;
+// The three roundings to float can leave a dial running at exactly 7 Hz
+// (1000 ms over 7 periods) one float step below 7: 6.9999995, shown as "7.0".
+// Whole milliseconds cannot come closer to a bound than about 0.0005 Hz, so a
+// margin far below that keeps both bounds passing without letting a slower
+// or faster dial through.
+constexpr double boundRoundingMargin = 1e-5;
 constexpr std::int32_t lowestEvaluablePercent = 10;
 constexpr std::int32_t highestEvaluablePercent = 70;
 
@@ -93,8 +99,9 @@ void checkEvaluability(Bench &bench) {
     Dialogs &dialogs = bench.platform.dialogs;
     // "not at least 7" rather than "below 7" so that a frequency that is no
     // number at all is warned about too.
-    if (!(record.pulseFrequency >= lowestEvaluableFrequency) ||
-        record.pulseFrequency > highestEvaluableFrequency) {
+    const double frequency = record.pulseFrequency;
+    if (!(frequency >= lowestEvaluableFrequency - boundRoundingMargin) ||
+        frequency > highestEvaluableFrequency + boundRoundingMargin) {
         dialogs.messageBox(warning::title, warning::speed);
         return;
     }

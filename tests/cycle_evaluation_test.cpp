@@ -132,6 +132,54 @@ TEST(CycleEvaluation, ReadoutKeepsAFullStopInAGermanLocale) {
     if (!chosen) GTEST_SKIP() << "no German locale installed; checked in the C locale only";
 }
 
+// Pulses whose periods add up to `totalMs` over `periods` periods, spread
+// as evenly as whole milliseconds allow; every pulse is closed for 40 ms.
+std::vector<std::int32_t> periodTimes(int periods, int totalMs) {
+    std::vector<std::int32_t> t = {0, 62};
+    for (int k = 0; k < periods; ++k) {
+        const int period = totalMs / periods + (k < totalMs % periods ? 1 : 0);
+        t.push_back(t.back() + 40);
+        t.push_back(t.back() + period - 40);
+    }
+    return t;
+}
+
+// The bounds as a real dial reaches them: a dial at exactly 7 or 13 Hz
+// passes, one a millisecond slower or faster is warned about, although all
+// of them read 7.0 or 13.0.
+TEST(CycleEvaluation, DialsRunningExactlyAtABoundPass) {
+    struct Case {
+        const char *name;
+        int periods;
+        int totalMs;
+        const char *readout;
+        int slider;
+        const char *box;
+    };
+    const Case cases[] = {
+        {"7 Hz over 7 periods", 7, 1000, "7.0", 14, nullptr},
+        {"7 Hz over 14 periods", 14, 2000, "7.0", 14, nullptr},
+        {"1 ms slower than 7 Hz", 7, 1001, "7.0", 14, speedText},
+        {"13 Hz over 13 periods", 13, 1000, "13.0", 26, nullptr},
+        {"1 ms faster than 13 Hz", 13, 999, "13.0", 26, speedText},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePlatform fake;
+        fillCycle(fake.record, 31337, periodTimes(c.periods, c.totalMs));
+        evaluateCycle(fake.bench);
+        EXPECT_EQ(fake.controls.text(ctl::frequencyReadout), c.readout);
+        EXPECT_EQ(fake.controls.state(ctl::frequencySlider), c.slider);
+        EXPECT_EQ(fake.record.closedPercent, 40 * c.periods * 100 / c.totalMs);
+        if (!c.box) {
+            EXPECT_TRUE(fake.dialogs.boxes.empty());
+            continue;
+        }
+        ASSERT_EQ(fake.dialogs.boxes.size(), 1u);
+        EXPECT_EQ(fake.dialogs.boxes[0].text, c.box);
+    }
+}
+
 struct WarningCase {
     float frequency;
     int percent;

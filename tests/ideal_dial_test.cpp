@@ -1,11 +1,16 @@
 // Korvalin dial tester tests - the ideal-dial demonstration.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "app/dispatch.h"
+#include "app/start_sequence.h"
 #include "measure/ideal_dial.h"
 #include "platform/catalogue.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/strip_cycles.h"
 
 namespace kvl::test {
 namespace {
@@ -98,6 +103,92 @@ TEST(IdealDial, WritesAPerfectDigitZeroAndShowsItTenTimes) {
         EXPECT_EQ(p.view, ctl::stripView(p.slotThen));
         EXPECT_EQ(p.demoModeThen, 1);
     }
+}
+
+// The button shows the example from strip 1 again, wherever the strips of a
+// test had got to, and the example carries no trace of the test's settings.
+TEST(IdealDial, TheButtonRedrawsStripsOneToTenFromAnySlot) {
+    const std::string demoText = "- nur Beispiel für einen idealen Nummernschalter ! -";
+    const std::string bounceHint = "veränderte Kompensierung der Prellzeit !";
+    const Rgb coarse = colours::coarseGridColour;
+    DemoBench demo;
+    PulseRecord &r = demo.fake.record;
+    r.stripSlot = 6;
+    r.bounceDelay = 3;
+    r.soundAvailable = 1;
+
+    ASSERT_TRUE(dispatchControl(demo.bench, ctl::idealDialButton));
+
+    const RepaintWatch &c = demo.controls;
+    ASSERT_EQ(c.painted.size(), 10u);
+    for (int n = 1; n <= 10; ++n) {
+        SCOPED_TRACE("strip " + std::to_string(n));
+        EXPECT_EQ(c.painted[n - 1].view, ctl::stripView(n));
+        EXPECT_EQ(c.picture(ctl::stripView(n)), pic::stripImage(n));
+        const Picture *p = demo.fake.pictures.find(pic::stripImage(n));
+        ASSERT_NE(p, nullptr);
+        EXPECT_TRUE(test::showsTextAt(*p, 0, 0, std::to_string(n), colours::red));
+        for (int y : {68, 118, 18}) EXPECT_TRUE(test::showsTextAt(*p, 150, y, demoText, coarse));
+        EXPECT_FALSE(test::showsTextAt(*p, 1125, 18, bounceHint, coarse));
+    }
+    EXPECT_EQ(r.stripSlot, 10);
+    EXPECT_EQ(r.demoMode, 0);
+    EXPECT_EQ(r.bounceDelay, 3) << "the setting belongs to the test";
+    EXPECT_EQ(c.scrollInnerWidth(ctl::stripScrollArea), 10 * 1450);
+    EXPECT_EQ(c.scrollPosition(ctl::stripScrollArea), 9 * 1450);
+    EXPECT_EQ(demo.fake.sound.played, std::vector<int>(10, 10)) << "the tone of the digit 0";
+    EXPECT_EQ(demo.fake.sound.beeps, (std::vector<std::pair<int, int>>{{500, 400}}))
+        << "only the accepted set's signal";
+}
+
+TEST(IdealDial, WithoutSoundEachStripBeeps) {
+    DemoBench demo;
+    demo.fake.record.soundAvailable = 0;
+    showIdealDial(demo.bench);
+    std::vector<std::pair<int, int>> expected(10, {450, 200});
+    expected.emplace_back(500, 400);  // the tenth strip completes an accepted set
+    EXPECT_EQ(demo.fake.sound.beeps, expected);
+    EXPECT_TRUE(demo.fake.sound.played.empty());
+}
+
+// What the user sees first: the program's own start-up, on a machine
+// without a usable port, ends with the example in every strip and gauge.
+TEST(IdealDial, IsTheFirstThingShownAfterStartUp) {
+    FakePlatform fake;
+    ASSERT_EQ(startSequence(fake.bench), StartOutcome::Running);
+
+    FakeControls &c = fake.controls;
+    EXPECT_EQ(c.text(ctl::frequencyReadout), "10,0");
+    EXPECT_EQ(c.state(ctl::frequencySlider), 20);
+    EXPECT_EQ(c.text(ctl::ratioReadout), "38");
+    EXPECT_EQ(c.state(ctl::ratioSlider), 38);
+    for (int n = 1; n <= 10; ++n) EXPECT_EQ(c.picture(ctl::digitLamp(n)), pic::digitLampOn);
+    for (int n : {11, 12}) EXPECT_EQ(c.picture(ctl::digitLamp(n)), pic::highDigitLampOff);
+    EXPECT_EQ(c.picture(ctl::nsiLamp), pic::contactLampOn);
+    EXPECT_EQ(c.picture(ctl::nsrLamp), pic::contactLampOn);
+    EXPECT_EQ(c.picture(ctl::nsaLamp), pic::contactLampOff);
+
+    EXPECT_EQ(fake.record.stripSlot, 10);
+    EXPECT_EQ(fake.record.cycleOrigin, 0);
+    EXPECT_EQ(fake.record.nsiTimes[20], TimeSentinel);
+    const Picture *first = fake.pictures.find(pic::stripImage(1));
+    ASSERT_NE(first, nullptr);
+    for (int n = 1; n <= 10; ++n) {
+        SCOPED_TRACE("strip " + std::to_string(n));
+        EXPECT_EQ(c.picture(ctl::stripView(n)), pic::stripImage(n));
+        EXPECT_EQ(c.at(ctl::stripView(n)).repaints, 1);
+        const Picture *p = fake.pictures.find(pic::stripImage(n));
+        ASSERT_NE(p, nullptr);
+        // Identical but for the red strip number in the corner.
+        int differing = 0;
+        for (int y = 0; y < 150; ++y)
+            for (int x = 0; x < 1400; ++x)
+                differing += p->pixel(x, y) != first->pixel(x, y) && (x > 20 || y > 20);
+        EXPECT_EQ(differing, 0);
+    }
+    for (int id : {ctl::tenCycleLabel, ctl::runningTimeButton, ctl::pulsePauseButton,
+                   ctl::leaveEvaluationButton})
+        EXPECT_TRUE(c.isEnabled(id)) << "the example is offered for the ten-cycle evaluation";
 }
 
 }  // namespace

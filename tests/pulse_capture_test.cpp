@@ -203,6 +203,46 @@ TEST(PulseCapture, DigitOneIsNeverEvaluated) {
     }
 }
 
+// Without nsa a cycle of fewer than four changes is dropped in the first pass
+// after more than 90 ms of quiet, before the cycle end could evaluate it; four
+// changes are kept and evaluated. A contact left hanging open closes later
+// into an empty record and is not taken as the start of a cycle.
+TEST(PulseCapture, WithoutNsaFewerThanFourChangesAreDroppedAfter90msOfQuiet) {
+    struct Case {
+        const char *name;
+        DialCycle cycle;
+        int lastChange;  // index of the last change before the quiet
+        bool dropped;
+    };
+    const Case cases[] = {
+        {"one opening left hanging", withOverrides(pulses(1), {{1, {400, 38}}}), 0, true},
+        {"digit 1", pulses(1), 1, true},
+        {"three changes, the last left hanging", withOverrides(pulses(2), {{2, {400, 38}}}), 2,
+         true},
+        {"digit 2", pulses(2), 3, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CaptureRig rig;
+        rig.run(oneCycle(c.cycle, false));
+        const double last = rig.dial().cycles()[0].nsi[c.lastChange];
+        const int count = c.lastChange + 1;
+        const PassView *before = rig.passAt(rig.tickAt(last + 91));
+        const PassView *after = rig.passAt(rig.tickAt(last + 92));
+        ASSERT_NE(before, nullptr);
+        ASSERT_NE(after, nullptr);
+        EXPECT_EQ(before->record.nsiCount, count);
+        EXPECT_EQ(after->record.nsiCount, c.dropped ? 0 : count);
+        ASSERT_EQ(rig.evaluations.size(), c.dropped ? 0u : 1u);
+        if (!c.dropped) EXPECT_EQ(rig.evaluations[0].tick, rig.tickAt(last + 101));
+        for (const PassView &p : rig.passes)
+            if (tickDiff(p.tick, after->tick) >= 0 && c.dropped)
+                ASSERT_EQ(p.record.nsiCount, 0) << "at " << tickDiff(p.tick, rig.start);
+        EXPECT_EQ(rig.fake.controls.picture(ctl::digitLamp(1)), pic::digitLampOff);
+        EXPECT_EQ(rig.fake.record.nsaCount, 0);
+    }
+}
+
 TEST(PulseCapture, WithoutNsaTheRecordEmptiesRightAfterAnEvaluation) {
     CaptureRig rig;
     rig.run(oneCycle(pulses(3), false));
