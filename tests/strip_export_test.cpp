@@ -1,6 +1,7 @@
 // Korvalin dial tester tests - saving the strips: the dialog, the picture in
 // the file, the messages, and what a failed save leaves behind.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <string>
@@ -204,6 +205,29 @@ TEST_F(SaveTest, AReadOnlyFolderKeepsItsFilesAndGivesTheFailureMessage) {
     EXPECT_EQ(test::readBytes(dir.file("strips.bmp")), earlierBmp);
     EXPECT_EQ(test::readBytes(dir.file("strips.jpg")), earlierJpg);
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"strips.bmp", "strips.jpg"}));
+}
+
+TEST_F(SaveTest, AWriteProtectedFileIsNotReplaced) {
+    drawCycles(2);
+    // The folder may be written by anyone, the file by no one.
+    ::chmod(dir.path().c_str(), 0777);
+    const std::vector<std::uint8_t> earlier(1000, 6);
+    for (int pattern : {0, 1}) {
+        const std::string file = dir.file(pattern ? "kept.jpg" : "kept.bmp");
+        test::writeBytes(file, earlier);
+        ::chmod(file.c_str(), 0444);
+        const int result = test::runWithoutPrivileges([&] {
+            save(dir.file("kept"), pattern);
+            const bool failed = fp.dialogs.boxes.size() == 1 &&
+                                fp.dialogs.boxes[0].title == failureTitle &&
+                                fp.dialogs.boxes[0].text == failureText;
+            return failed ? 0 : 1;
+        });
+        if (result == test::cannotDropPrivileges) GTEST_SKIP() << "cannot become another user";
+        EXPECT_EQ(result, 0) << "pattern " << pattern << ": the failure message";
+        EXPECT_EQ(test::readBytes(file), earlier) << "pattern " << pattern;
+    }
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"kept.bmp", "kept.jpg"}));
 }
 
 TEST_F(SaveTest, AWriteFailingPartWayKeepsTheEarlierSaveAndReportsFailure) {

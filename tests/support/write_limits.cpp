@@ -2,6 +2,7 @@
 // where writing fails part way, as on a full disk.
 #include "tests/support/write_limits.h"
 
+#include <grp.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -69,6 +70,17 @@ int runWithReadOnlyFolder(const std::string &folder, const std::function<int()> 
         if (::mount(nullptr, folder.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) !=
             0)
             return cannotMount;
+        return body();
+    });
+}
+
+int runWithoutPrivileges(const std::function<int()> &body) {
+    return inChild([&] {
+        if (::geteuid() == 0) {
+            constexpr uid_t nobody = 65534;
+            if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+                return cannotDropPrivileges;
+        }
         return body();
     });
 }

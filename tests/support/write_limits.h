@@ -26,4 +26,10 @@ int runOnSmallFileSystem(const std::string &folder, long sizeBytes,
 // normally, or cannotMount when root cannot mount it read-only.
 int runWithReadOnlyFolder(const std::string &folder, const std::function<int()> &body);
 
+// Runs body in a forked child to which file permissions apply: started as
+// root, the child becomes the user nobody first. Returns body's result, -1
+// when the child did not end normally, or cannotDropPrivileges.
+constexpr int cannotDropPrivileges = 78;
+int runWithoutPrivileges(const std::function<int()> &body);
+
 }  // namespace kvl::test
