@@ -66,6 +66,12 @@ Picture quadrantPicture(int w, int h, const Quadrants &q) {
     return p;
 }
 
+std::string joined(const std::vector<std::string> &steps) {
+    std::string text;
+    for (const std::string &s : steps) text += (text.empty() ? "" : ", ") + s;
+    return text;
+}
+
 class PrintTest : public ::testing::Test {
 protected:
     test::FakePlatform fp;
@@ -99,32 +105,16 @@ TEST_F(PrintTest, WhatTheJobGetsWhenTheDialogTheJobOrTheDrawingGivesUp) {
         bool cancelled, startSucceeds, drawingStarts;
         int stripSlot;
         std::string helpPage;
-        std::vector<std::string> steps;
+        std::string steps;
     };
+    const std::string emptyPage = "start Korvalin, beginDrawing, endDrawing, endPageAndJob";
+    const std::string noDrawing = "start Korvalin, beginDrawing, endPageAndJob";
     const std::vector<Case> cases = {
-        {"dialog cancelled", true, true, true, 10, "", {}},
-        {"job cannot start", false, false, true, 10, "", {"start Korvalin"}},
-        {"drawing cannot start, strips",
-         false,
-         true,
-         false,
-         10,
-         "",
-         {"start Korvalin", "beginDrawing", "endPageAndJob"}},
-        {"drawing cannot start, help page",
-         false,
-         true,
-         false,
-         10,
-         "3/3",
-         {"start Korvalin", "beginDrawing", "endPageAndJob"}},
-        {"no strip yet",
-         false,
-         true,
-         true,
-         0,
-         "",
-         {"start Korvalin", "beginDrawing", "endDrawing", "endPageAndJob"}},
+        {"dialog cancelled", true, true, true, 10, "", ""},
+        {"job cannot start", false, false, true, 10, "", "start Korvalin"},
+        {"drawing cannot start, strips", false, true, false, 10, "", noDrawing},
+        {"drawing cannot start, help page", false, true, false, 10, "3/3", noDrawing},
+        {"no strip yet", false, true, true, 0, "", emptyPage},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -142,7 +132,7 @@ TEST_F(PrintTest, WhatTheJobGetsWhenTheDialogTheJobOrTheDrawingGivesUp) {
         printPage(fp.bench);
 
         EXPECT_EQ(fp.dialogs.printDialogs, 1);
-        EXPECT_EQ(caseLog.steps, c.steps);
+        EXPECT_EQ(joined(caseLog.steps), c.steps);
         EXPECT_TRUE(fp.dialogs.boxes.empty()) << "printing reports nothing";
         EXPECT_EQ(fp.controls.text(ctl::helpPageButton), c.helpPage);
     }
@@ -243,8 +233,9 @@ protected:
 
     void SetUp() override {
         PrintTest::SetUp();
-        if (!test::commandAvailable("pdftocairo") || !test::commandAvailable("pdfinfo"))
-            GTEST_SKIP() << "poppler-utils (pdftocairo, pdfinfo) are missing";
+        for (const char *tool : {"pdftocairo", "pdfinfo", "pdffonts"})
+            if (!test::commandAvailable(tool))
+                GTEST_SKIP() << "poppler-utils' " << tool << " is missing";
     }
 
     // A printer as the print dialog hands it over, writing a PDF file at a
@@ -359,6 +350,12 @@ TEST_F(PrintedPage, HelpPageHoldsBothPicturesAndTheTableInBlackOnWhiteCells) {
     showHelpPage("2/3");
     const QImage page = printAndLook();
     ASSERT_FALSE(page.isNull());
+
+    // Font 0 is the built-in regular face, embedded, and no other face is used.
+    const std::string fonts =
+        test::runCommand("pdffonts " + test::shellQuoted(dir.file("page.pdf"))).output;
+    EXPECT_NE(fonts.find("\nLiberationSans "), std::string::npos) << fonts;
+    EXPECT_EQ(std::count(fonts.begin(), fonts.end(), '\n'), 3) << fonts;
 
     expectStretched(page, 130, 100, 4500, 1000, wiringColours);
     expectStretched(page, 130, 1400, 4500, 1000, relayColours);
