@@ -5,6 +5,8 @@
 
 namespace kvl {
 
+// Prints one page on the printer the user picks: the strips of the current
+// set, or in the help layout both wiring pictures with the table of known dials.
 void printPage(Bench &bench);
 
 }  // namespace kvl

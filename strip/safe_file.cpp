@@ -50,6 +50,11 @@ SafeFile::~SafeFile() {
 bool SafeFile::open() {
     discard();
     if (m_target.empty() || m_target.back() == '/') return false;
+    // A file its owner protected against writing stays as it is, as it would
+    // for a write in place: the rename must not go around that protection.
+    if (::faccessat(AT_FDCWD, m_target.c_str(), F_OK, AT_EACCESS) == 0 &&
+        ::faccessat(AT_FDCWD, m_target.c_str(), W_OK, AT_EACCESS) != 0)
+        return false;
     // A short fixed stem: a target name near the length limit must not make
     // the temporary name too long.
     std::string name = folderOf(m_target) + "/.korvalin-XXXXXX";

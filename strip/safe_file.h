@@ -18,7 +18,8 @@ public:
     SafeFile(const SafeFile &) = delete;
     SafeFile &operator=(const SafeFile &) = delete;
 
-    // Creates the temporary file; false when the folder cannot take it.
+    // Creates the temporary file; false when the folder cannot take it or
+    // the target exists and may not be written.
     bool open();
     // The stream of the temporary file (nullptr before open or after commit).
     std::FILE *stream() const { return m_file; }

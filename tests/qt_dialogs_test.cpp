@@ -259,5 +259,46 @@ TEST_F(QtDialogsTest, PrintDialogIsPresetToOneCopyAndGivesAJobOnlyWhenAccepted) 
     }
 }
 
+TEST_F(QtDialogsTest, PrintDialogSpeaksGermanAndItsJobPrintsToWhatTheUserChose) {
+    const bool german =
+        QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_de.qm");
+    QTemporaryDir folder;
+    const QString chosen = folder.path() + "/seite.pdf";
+    QString title;
+    std::vector<QString> buttons;
+    ScriptedUser user({[&](QWidget *d) {
+        auto *dialog = qobject_cast<QPrintDialog *>(d);
+        ASSERT_NE(dialog, nullptr);
+        title = dialog->windowTitle();
+        buttons = buttonTexts(dialog);
+        // Printing to a file, as the user chooses it: the name typed into the
+        // dialog's own field is what the printer gets on accepting.
+        auto *fileName = dialog->findChild<QLineEdit *>("filename");
+        ASSERT_NE(fileName, nullptr);
+        fileName->setText(chosen);
+        dialog->accept();
+    }});
+    std::unique_ptr<PrintJob> job = dialogs.printDialog();
+    EXPECT_TRUE(user.done());
+    ASSERT_NE(job, nullptr);
+    if (german) {
+        EXPECT_EQ(title, "Drucken");
+        EXPECT_NE(std::find(buttons.begin(), buttons.end(), QString("&Drucken")), buttons.end());
+        EXPECT_NE(std::find(buttons.begin(), buttons.end(), QString("Abbrechen")), buttons.end());
+    }
+
+    // The job goes to the printer the dialog was closed with.
+    ASSERT_TRUE(job->start("Korvalin"));
+    PageSurface *page = job->beginDrawing();
+    ASSERT_NE(page, nullptr);
+    page->drawPictureScaled(Picture(2, 2), 100, 100, 400, 400);
+    job->endDrawing();
+    job->endPageAndJob();
+    QFile pdf(chosen);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly)) << "nothing printed to the chosen file";
+    EXPECT_TRUE(pdf.read(5) == "%PDF-");
+    if (!german) GTEST_SKIP() << "Qt's German translation (qt6-translations-l10n) is not installed";
+}
+
 }  // namespace
 }  // namespace kvl

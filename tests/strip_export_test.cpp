@@ -1,6 +1,7 @@
 // Korvalin dial tester tests - saving the strips: the dialog, the picture in
 // the file, the messages, and what a failed save leaves behind.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <string>
@@ -104,6 +105,52 @@ TEST_F(SaveTest, TheBmpHoldsTheStripsOfTheCurrentSetWithBlackGaps) {
     }
 }
 
+TEST_F(SaveTest, TheBmpHeadersDescribeTheWholeExportPicture) {
+    drawCycles(2);
+    save(dir.file("strips"), 0);
+    const auto b = test::readBytes(dir.file("strips.bmp"));
+    ASSERT_EQ(b.size(), 6720054u);
+    const auto le = [&](size_t at, int size) {
+        std::uint32_t v = 0;
+        for (int i = size - 1; i >= 0; --i) v = v << 8 | b[at + i];
+        return v;
+    };
+    struct Field {
+        size_t offset;
+        int size;
+        std::uint32_t value;
+        const char *name;
+    };
+    const Field fields[] = {
+        {0, 2, 'B' | 'M' << 8, "signature"},
+        {2, 4, 6720054, "file size"},
+        {6, 2, 0, "reserved"},
+        {8, 2, 0, "reserved"},
+        {10, 4, 54, "offset of the pixel rows"},
+        {14, 4, 40, "information header size"},
+        {18, 4, 1400, "width"},
+        {22, 4, 1600, "height, positive: bottom row first"},
+        {26, 2, 1, "planes"},
+        {28, 2, 24, "bits per pixel"},
+        {30, 4, 0, "compression"},
+        {34, 4, 6720000, "size of the pixel rows"},
+        {38, 4, 0, "horizontal resolution"},
+        {42, 4, 0, "vertical resolution"},
+        {46, 4, 0, "colours used"},
+        {50, 4, 0, "important colours"},
+    };
+    for (const Field &f : fields) EXPECT_EQ(le(f.offset, f.size), f.value) << f.name;
+    // Bottom row first: the file's last row is the top row of strip 1.
+    const Picture *strip1 = fp.pictures.find(pic::stripImage(1));
+    ASSERT_NE(strip1, nullptr);
+    const size_t topRow = 54 + 4200u * 1599;
+    for (int x = 0; x < 1400; ++x) {
+        const Rgb want = strip1->pixel(x, 0);
+        ASSERT_EQ((Rgb{b[topRow + 3 * x + 2], b[topRow + 3 * x + 1], b[topRow + 3 * x]}), want)
+            << "top row, x " << x;
+    }
+}
+
 TEST_F(SaveTest, TheExtensionOfThePatternIsAlwaysAppended) {
     drawCycles(2);
     struct Case {
@@ -135,6 +182,52 @@ TEST_F(SaveTest, AFolderThatCannotBeWrittenGivesTheFailureMessage) {
         EXPECT_EQ(fp.dialogs.boxes[0].text, failureText);
     }
     EXPECT_EQ(dir.names(), std::vector<std::string>{"plain"});
+}
+
+TEST_F(SaveTest, AReadOnlyFolderKeepsItsFilesAndGivesTheFailureMessage) {
+    drawCycles(2);
+    const std::vector<std::uint8_t> earlierBmp(1000, 3), earlierJpg(700, 4);
+    test::writeBytes(dir.file("strips.bmp"), earlierBmp);
+    test::writeBytes(dir.file("strips.jpg"), earlierJpg);
+    const int result = test::runWithReadOnlyFolder(dir.path(), [&] {
+        for (int pattern : {0, 1}) {
+            fp.dialogs.boxes.clear();
+            save(dir.file("strips"), pattern);
+            const bool failed = fp.dialogs.boxes.size() == 1 &&
+                                fp.dialogs.boxes[0].title == failureTitle &&
+                                fp.dialogs.boxes[0].text == failureText;
+            if (!failed) return 1 + pattern;
+        }
+        return 0;
+    });
+    if (result == test::cannotMount) GTEST_SKIP() << "cannot mount the folder read-only";
+    EXPECT_EQ(result, 0) << "1: BMP, 2: JPEG not reported as failed";
+    EXPECT_EQ(test::readBytes(dir.file("strips.bmp")), earlierBmp);
+    EXPECT_EQ(test::readBytes(dir.file("strips.jpg")), earlierJpg);
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"strips.bmp", "strips.jpg"}));
+}
+
+TEST_F(SaveTest, AWriteProtectedFileIsNotReplaced) {
+    drawCycles(2);
+    // The folder may be written by anyone, the file by no one.
+    ::chmod(dir.path().c_str(), 0777);
+    const std::vector<std::uint8_t> earlier(1000, 6);
+    for (int pattern : {0, 1}) {
+        const std::string file = dir.file(pattern ? "kept.jpg" : "kept.bmp");
+        test::writeBytes(file, earlier);
+        ::chmod(file.c_str(), 0444);
+        const int result = test::runWithoutPrivileges([&] {
+            save(dir.file("kept"), pattern);
+            const bool failed = fp.dialogs.boxes.size() == 1 &&
+                                fp.dialogs.boxes[0].title == failureTitle &&
+                                fp.dialogs.boxes[0].text == failureText;
+            return failed ? 0 : 1;
+        });
+        if (result == test::cannotDropPrivileges) GTEST_SKIP() << "cannot become another user";
+        EXPECT_EQ(result, 0) << "pattern " << pattern << ": the failure message";
+        EXPECT_EQ(test::readBytes(file), earlier) << "pattern " << pattern;
+    }
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"kept.bmp", "kept.jpg"}));
 }
 
 TEST_F(SaveTest, AWriteFailingPartWayKeepsTheEarlierSaveAndReportsFailure) {

@@ -9,6 +9,9 @@ class QPrinter;
 
 namespace kvl {
 
+// Draws in the printer's device pixels at its resolution, origin at the top
+// left of the printable area: the page is laid out in fixed pixel numbers, so
+// the same printout is larger on a coarse printer and smaller on a fine one.
 class QtPrintJob : public PrintJob {
 public:
     // Takes over a printer that the print dialog (or a test) has set up.

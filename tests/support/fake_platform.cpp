@@ -219,6 +219,41 @@ SaveChoice FakeDialogs::saveDialog(const std::string &title, const std::string &
     return c;
 }
 
+bool FakePrintJob::start(const std::string &jobName) {
+    m_log.steps.push_back("start " + jobName);
+    return m_log.startSucceeds;
+}
+
+PageSurface *FakePrintJob::beginDrawing() {
+    m_log.steps.push_back("beginDrawing");
+    return m_log.drawingStarts ? this : nullptr;
+}
+
+void FakePrintJob::drawPictureScaled(const Picture &picture, int x, int y, int w, int h) {
+    m_log.steps.push_back("picture");
+    m_log.pictures.push_back({&picture, x, y, w, h});
+}
+
+void FakePrintJob::selectFont(TextFont font) {
+    m_log.steps.push_back("font");
+    m_font = font;
+}
+
+void FakePrintJob::setTextBackground(Rgb colour) {
+    m_log.steps.push_back("background");
+    m_background = colour;
+}
+
+void FakePrintJob::setTextColour(Rgb colour) {
+    m_log.steps.push_back("colour");
+    m_colour = colour;
+}
+
+void FakePrintJob::text(int x, int y, const std::string &utf8) {
+    m_log.steps.push_back("text");
+    m_log.texts.push_back({x, y, utf8, m_font, m_colour, m_background});
+}
+
 std::unique_ptr<PrintJob> FakeDialogs::printDialog() {
     printDialogs++;
     return printAnswer ? printAnswer() : nullptr;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -145,6 +146,52 @@ public:
 private:
     FakeClock &m_clock;
     std::multimap<std::int32_t, WindowEvent> m_scheduled;
+};
+
+// What printPage asked of the print job and its page, in order.
+struct PrintLog {
+    struct DrawnPicture {
+        const Picture *picture = nullptr;
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    // A text with the font and colours that were selected when it was drawn.
+    struct DrawnText {
+        int x = 0, y = 0;
+        std::string text;
+        TextFont font = TextFont::Surface;
+        std::optional<Rgb> colour;
+        std::optional<Rgb> background;
+    };
+    // "start <name>", "beginDrawing", "picture", "font", "background",
+    // "colour", "text", "endDrawing", "endPageAndJob"
+    std::vector<std::string> steps;
+    std::vector<DrawnPicture> pictures;
+    std::vector<DrawnText> texts;
+    // What the job answers.
+    bool startSucceeds = true;
+    bool drawingStarts = true;
+};
+
+// A print job that writes everything into a log owned by the test.
+class FakePrintJob : public PrintJob, private PageSurface {
+public:
+    explicit FakePrintJob(PrintLog &log) : m_log(log) {}
+    bool start(const std::string &jobName) override;
+    PageSurface *beginDrawing() override;
+    void endDrawing() override { m_log.steps.push_back("endDrawing"); }
+    void endPageAndJob() override { m_log.steps.push_back("endPageAndJob"); }
+
+private:
+    void drawPictureScaled(const Picture &picture, int x, int y, int w, int h) override;
+    void selectFont(TextFont font) override;
+    void setTextBackground(Rgb colour) override;
+    void setTextColour(Rgb colour) override;
+    void text(int x, int y, const std::string &utf8) override;
+
+    PrintLog &m_log;
+    TextFont m_font = TextFont::Surface;
+    std::optional<Rgb> m_colour;
+    std::optional<Rgb> m_background;
 };
 
 class FakeDialogs : public Dialogs {

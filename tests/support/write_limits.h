@@ -19,4 +19,17 @@ constexpr int cannotMount = 77;
 int runOnSmallFileSystem(const std::string &folder, long sizeBytes,
                          const std::function<int()> &body);
 
+// Runs body in a forked child in which nothing can be created in `folder`:
+// for root (whom permissions do not stop) the folder is mounted read-only in
+// a private mount namespace, for anyone else its write permission is taken
+// away while body runs. Returns body's result, -1 when the child did not end
+// normally, or cannotMount when root cannot mount it read-only.
+int runWithReadOnlyFolder(const std::string &folder, const std::function<int()> &body);
+
+// Runs body in a forked child to which file permissions apply: started as
+// root, the child becomes the user nobody first. Returns body's result, -1
+// when the child did not end normally, or cannotDropPrivileges.
+constexpr int cannotDropPrivileges = 78;
+int runWithoutPrivileges(const std::function<int()> &body);
+
 }  // namespace kvl::test
