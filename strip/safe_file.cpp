@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -50,6 +51,13 @@ SafeFile::~SafeFile() {
 bool SafeFile::open() {
     discard();
     if (m_target.empty() || m_target.back() == '/') return false;
+    // Saving through a link goes to the file it points to, as a write in
+    // place would: the rename must not replace the link itself.
+    struct stat link {};
+    if (::lstat(m_target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        char resolved[PATH_MAX];
+        if (::realpath(m_target.c_str(), resolved)) m_target = resolved;
+    }
     // A file its owner protected against writing stays as it is, as it would
     // for a write in place: the rename must not go around that protection.
     if (::faccessat(AT_FDCWD, m_target.c_str(), F_OK, AT_EACCESS) == 0 &&

@@ -2,6 +2,7 @@
 // the file, the messages, and what a failed save leaves behind.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <string>
@@ -247,6 +248,18 @@ TEST_F(SaveTest, AWriteFailingPartWayKeepsTheEarlierSaveAndReportsFailure) {
         EXPECT_EQ(test::readBytes(file), earlier) << "pattern " << pattern;
     }
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"strips.bmp", "strips.jpg"}));
+}
+
+TEST_F(SaveTest, SavingThroughALinkWritesTheFileItPointsTo) {
+    drawCycles(1);
+    test::writeBytes(dir.file("real.bmp"), {1, 2, 3});
+    ASSERT_EQ(::symlink("real.bmp", dir.file("link.bmp").c_str()), 0);
+    save(dir.file("link"), 0);
+    EXPECT_TRUE(fp.dialogs.boxes.size() == 1 && fp.dialogs.boxes[0].title == "Erfolg !");
+    struct stat st {};
+    ASSERT_EQ(::lstat(dir.file("link.bmp").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced by a file";
+    EXPECT_EQ(test::readBytes(dir.file("real.bmp")).size(), 6720054u);
 }
 
 // A store that cannot make the export picture, as when memory runs out.
