@@ -8,6 +8,8 @@
 #include <map>
 #include <regex>
 #include <sstream>
+#include <stdexcept>
+#include <string>
 
 #include "platform/artwork.h"
 #include "platform/catalogue.h"
@@ -18,18 +20,16 @@
 namespace kvl {
 namespace {
 
-struct Loaded {
-    MemoryPictureStore pictures;
-    Loaded() { loadBuiltInPictures(pictures); }
-};
-
-const Loaded &loaded() {
-    static const Loaded instance;
-    return instance;
+// Loaded once for the whole program: every test reads the same pictures.
+PictureStore &loadedPictures() {
+    static MemoryPictureStore pictures;
+    static const bool loaded = (loadBuiltInPictures(pictures), true);
+    (void)loaded;
+    return pictures;
 }
 
 const Picture &picture(int number) {
-    const Picture *p = const_cast<MemoryPictureStore &>(loaded().pictures).find(number);
+    const Picture *p = loadedPictures().find(number);
     if (!p) throw std::runtime_error("picture " + std::to_string(number) + " missing");
     return *p;
 }
