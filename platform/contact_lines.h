@@ -11,6 +11,20 @@ enum class ModemLine {
     Ri,   // pin 9: nsa, the off-normal contact
 };
 
+// Pins of the 9-pin socket, as the help pictures and the README show them.
+constexpr int rtsSocketPin = 7;  // the common wire of all contacts
+constexpr int socketPin(ModemLine line) {
+    switch (line) {
+        case ModemLine::Dcd:
+            return 1;
+        case ModemLine::Dsr:
+            return 6;
+        case ModemLine::Ri:
+            return 9;
+    }
+    return 0;
+}
+
 // At most one port is open at a time; the operations act on that port.
 class ContactLines {
 public:

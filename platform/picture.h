@@ -23,6 +23,9 @@ class Picture {
 public:
     // A new picture is black in every pixel.
     Picture(int width, int height);
+    // A picture with a transparency mask, transparent in every pixel;
+    // setPixel makes a pixel opaque. The lamp icons are drawn into it.
+    static Picture transparent(int width, int height);
     Picture(const Picture &other);
     Picture &operator=(const Picture &other);
     Picture(Picture &&other) noexcept;

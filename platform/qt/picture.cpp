@@ -65,6 +65,13 @@ Picture::Picture(int width, int height) : m_impl(std::make_unique<Impl>()) {
     m_impl->image.fill(Qt::black);
 }
 
+Picture Picture::transparent(int width, int height) {
+    Picture p(width, height);
+    p.m_impl->image = QImage(p.width(), p.height(), QImage::Format_ARGB32);
+    p.m_impl->image.fill(Qt::transparent);
+    return p;
+}
+
 Picture::Picture(const Picture &other) : m_impl(std::make_unique<Impl>(*other.m_impl)) {}
 Picture &Picture::operator=(const Picture &other) {
     if (this != &other) *m_impl = *other.m_impl;
