@@ -118,6 +118,8 @@ std::vector<std::int16_t> readSamples(const std::string &path) {
 struct Stretch {
     std::size_t begin;
     std::size_t end;
+    // Quiet 1 ms windows inside: dropouts.
+    int quietInside = 0;
     double milliseconds() const { return 1000.0 * static_cast<double>(end - begin) / recordRate; }
 };
 
@@ -133,10 +135,12 @@ std::vector<Stretch> soundingStretches(const std::vector<std::int16_t> &samples)
         for (std::size_t i = w; i < w + window; ++i)
             energy += static_cast<double>(samples[i]) * samples[i];
         if (std::sqrt(energy / window) < level) continue;
-        if (!stretches.empty() && w - stretches.back().end <= bridge)
+        if (!stretches.empty() && w - stretches.back().end <= bridge) {
+            stretches.back().quietInside += static_cast<int>((w - stretches.back().end) / window);
             stretches.back().end = w + window;
-        else
+        } else {
             stretches.push_back({w, w + window});
+        }
     }
     return stretches;
 }
@@ -174,8 +178,9 @@ std::string describe(const std::vector<Stretch> &stretches, const std::vector<st
     std::string text;
     for (const Stretch &st : stretches) {
         char line[64];
-        std::snprintf(line, sizeof line, "\n  at %.0f ms, %.1f ms long:",
-                      1000.0 * static_cast<double>(st.begin) / recordRate, st.milliseconds());
+        std::snprintf(line, sizeof line, "\n  at %.0f ms, %.1f ms long, %d ms quiet inside:",
+                      1000.0 * static_cast<double>(st.begin) / recordRate, st.milliseconds(),
+                      st.quietInside);
         text += line;
         for (double hz : tonesIn(s, st.begin, st.end)) text += " " + std::to_string(int(hz));
     }
@@ -251,6 +256,14 @@ protected:
         ::setenv("PULSE_SERVER", m_server.c_str(), 1);
     }
 
+    // Streams playing into the sink, the recorder's not counted.
+    int playingStreams() const {
+        const test::CommandResult r = test::runCommand(
+            "pactl --server=" + test::shellQuoted(m_server) + " list short sink-inputs");
+        if (r.status != 0) return -1;
+        return static_cast<int>(std::count(r.output.begin(), r.output.end(), '\n'));
+    }
+
     std::vector<std::int16_t> stopRecording() {
         m_recorder->stop();
         return readSamples(m_folder.file("recording.raw"));
@@ -299,6 +312,15 @@ TEST_F(SoundServer, ClipsAndBeepsSoundWithTheirTonesAndLengthsWhileTheCallerGoes
     // No clip under this number: silence.
     sound.playClip(13);
     clock.sleepMs(300);
+
+    // Once their sounds have ended, the streams close: the output is not
+    // held open while the program waits for the next cycle.
+    int streams = -1;
+    for (int i = 0; i < 50 && streams != 0; ++i) {
+        streams = playingStreams();
+        if (streams != 0) clock.sleepMs(100);
+    }
+    EXPECT_EQ(streams, 0) << "the streams stayed open";
     sound.shutdown();
 
     const std::vector<std::int16_t> samples = stopRecording();
@@ -307,13 +329,15 @@ TEST_F(SoundServer, ClipsAndBeepsSoundWithTheirTonesAndLengthsWhileTheCallerGoes
     std::printf("heard:%s\n", what.c_str());
     ASSERT_EQ(heard.size(), 4u) << what;
 
-    // Clip 5: 770 and 1336 Hz for 300 ms (2400 samples at 8 kHz).
+    // Clip 5: 770 and 1336 Hz for 300 ms (2400 samples at 8 kHz), unbroken.
     EXPECT_NEAR(heard[0].milliseconds(), 300.0, 15.0) << what;
+    EXPECT_EQ(heard[0].quietInside, 0) << what;
     EXPECT_EQ(tonesIn(samples, heard[0].begin, heard[0].end), (std::vector<double>{770, 1336}))
         << what;
 
     // The beep: 450 Hz for 200 ms.
     EXPECT_NEAR(heard[1].milliseconds(), 200.0, 15.0) << what;
+    EXPECT_EQ(heard[1].quietInside, 0) << what;
     EXPECT_EQ(tonesIn(samples, heard[1].begin, heard[1].end), (std::vector<double>{450})) << what;
 
     // Five quick clips sound as about one: the last, clip 9, whole.
@@ -326,6 +350,7 @@ TEST_F(SoundServer, ClipsAndBeepsSoundWithTheirTonesAndLengthsWhileTheCallerGoes
 
     // Clip 10 and the 500 Hz beep together, then the beep alone to 400 ms.
     EXPECT_NEAR(heard[3].milliseconds(), 400.0, 40.0) << what;
+    EXPECT_EQ(heard[3].quietInside, 0) << what;
     const std::size_t together = heard[3].begin + 250 * recordRate / 1000;
     EXPECT_EQ(tonesIn(samples, heard[3].begin + recordRate / 50, together),
               (std::vector<double>{500, 941, 1336}))

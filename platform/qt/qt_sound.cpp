@@ -8,7 +8,9 @@
 #include <QByteArray>
 #include <QMediaDevices>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <map>
 
@@ -17,6 +19,11 @@
 namespace kvl {
 
 namespace {
+
+// Longer than the server holds of a stream (Qt asks it for 200 ms) plus the
+// output's own delay: an ended sound's stream stays open that long, so that
+// closing it cuts nothing off.
+constexpr std::chrono::milliseconds drainTime{1000};
 
 constexpr int beepSampleRate = 48000;
 // Half of full scale: the beep may sound on top of a clip that already
@@ -69,24 +76,32 @@ class Voice {
 public:
     void play(const QAudioDevice &device, const Playable &sound) {
         stop();
-        m_buffer = std::make_unique<QBuffer>();
-        m_buffer->setData(sound.pcm);
-        m_buffer->open(QIODevice::ReadOnly);
-        m_sink = std::make_unique<QAudioSink>(device, sound.format);
-        m_sink->start(m_buffer.get());
+        auto *sink = new QAudioSink(device, sound.format);
+        auto *buffer = new QBuffer(sink);
+        buffer->setData(sound.pcm);
+        buffer->open(QIODevice::ReadOnly);
+        // The sound has been handed over when the stream runs dry; the
+        // server still plays what it holds, so the stream closes only later.
+        QObject::connect(sink, &QAudioSink::stateChanged, sink, [this, sink](QAudio::State state) {
+            if (state != QAudio::IdleState) return;
+            QTimer::singleShot(drainTime, sink, [this, sink] {
+                if (m_sink == sink) stop();
+            });
+        });
+        m_sink = sink;
+        sink->start(buffer);
     }
 
-    // An ended sound's stream stays open until the next one replaces it:
-    // closing it at once would cut off what the server still holds.
     void stop() {
-        if (m_sink) m_sink->stop();
-        m_sink.reset();
-        m_buffer.reset();
+        if (!m_sink) return;
+        m_sink->stop();
+        // Possibly called from one of the stream's own signals.
+        m_sink->deleteLater();
+        m_sink = nullptr;
     }
 
 private:
-    std::unique_ptr<QBuffer> m_buffer;
-    std::unique_ptr<QAudioSink> m_sink;
+    QAudioSink *m_sink = nullptr;
 };
 
 }  // namespace
