@@ -18,6 +18,23 @@ constexpr int labelRow = 170;
 constexpr int dashStep = 10;
 constexpr int dashWidth = 2;
 
+// The picture offers no text measurement; the text drawn on a scratch
+// picture shows how far its pixels reach. Wide and tall enough for any
+// text of the charts.
+constexpr int scratchWidth = 2 * width;
+constexpr int scratchHeight = 40;
+
+int inkWidth(const std::string &text) {
+    const Rgb ground = colours::white;
+    Picture scratch(scratchWidth, scratchHeight);
+    scratch.fillBox(0, 0, scratchWidth, scratchHeight, ground);
+    scratch.text(0, 0, text, colours::black);
+    for (int x = scratchWidth - 1; x >= 0; --x)
+        for (int y = 0; y < scratchHeight; ++y)
+            if (scratch.pixel(x, y) != ground) return x + 1;
+    return 0;
+}
+
 }  // namespace
 
 void drawGrid(Picture &p, int firstFineRow, int fineRowStep,
@@ -58,6 +75,10 @@ void fillRows(Picture &p, int x, long long top, int w, long long h, Rgb colour) 
     const long long end = std::min(top + h, static_cast<long long>(p.height()) + 1);
     if (end <= first) return;
     p.fillBox(x, static_cast<int>(first), w, static_cast<int>(end - first), colour);
+}
+
+int fittedTextX(const std::string &text, int wantedX, int rightLimit) {
+    return std::min(wantedX, rightLimit + 1 - inkWidth(text));
 }
 
 }  // namespace kvl::chart

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <string>
 
 #include "platform/picture.h"
 
@@ -30,5 +31,11 @@ void drawDashedRow(Picture &p, int firstX, int lastX, long long y, Rgb colour);
 // outside the picture (they come from measured times): only the visible rows
 // are passed on, so nothing overflows.
 void fillRows(Picture &p, int x, long long top, int w, long long h, Rgb colour);
+
+// Where a text meant to stand at wantedX has to start so that its last
+// pixel lies at rightLimit or further left: the charts' fixed positions
+// leave the figures little room, and a cut-off figure is worse than one
+// moved a little to the left.
+int fittedTextX(const std::string &text, int wantedX, int rightLimit);
 
 }  // namespace kvl::chart

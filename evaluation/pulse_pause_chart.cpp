@@ -14,8 +14,8 @@ namespace {
 // Bars stand on the row above the time axis; one row is one millisecond.
 constexpr int barBase = chart::timeAxisRow;
 constexpr int barWidth = 5;
-// Pulse k of a cycle (ending with transition 2k - 1) starts 4 (2k - 1)
-// pixels into the cycle's column: 5 pixels of bar, 3 of gap.
+// The pulse that ends with transition k starts 4 k pixels into its cycle's
+// column: successive pulses lie 8 pixels apart, 5 of bar and 3 of gap.
 constexpr int pixelsPerTransition = 4;
 constexpr int firstColumnOrigin = 58;
 constexpr int markerOffset = 2;
@@ -23,6 +23,11 @@ constexpr int firstScannedColumn = 50;
 constexpr int lastScannedColumn = 1050;
 constexpr int firstDashX = 45;
 constexpr int lastDashX = 1075;
+constexpr int textRow = 2;
+constexpr int differenceX = 870;
+constexpr int legendX = 1050;
+constexpr int legendLineStep = 10;
+constexpr int textGap = 6;
 
 void drawAxesAndScale(Picture &p) {
     const Rgb black = colours::black;
@@ -41,29 +46,32 @@ void drawAxesAndScale(Picture &p) {
 void drawCycle(Picture &p, const CycleHistory &h, int slot) {
     const auto &t = h.cycleTimes[slot];
     const int count = ownTransitionCount(h, slot);
+    // The closing that ends the last complete pulse. An odd count ends on an
+    // opening that never closed; it is no pulse and gets no marker, or the
+    // marker's length (a closed time) would pass for the shortest open time.
+    const int lastPulseEnd = count % 2 == 0 ? count - 1 : count - 2;
+    if (lastPulseEnd < 1) return;
     const int origin = firstColumnOrigin + chart::cyclePitch * (slot - 1);
     const auto interval = [&](int later, int earlier) {
         return static_cast<long long>(t[later]) - t[earlier];
     };
+    const auto left = [&](int k) { return origin + pixelsPerTransition * k; };
 
     // Open times in blue, standing on the base row.
-    for (int k = 1; k <= count - 1; k += 2) {
+    for (int k = 1; k <= lastPulseEnd; k += 2) {
         const long long open = interval(k, k - 1);
-        chart::fillRows(p, origin + pixelsPerTransition * k, barBase - open, barWidth, open,
-                        colours::blue);
+        chart::fillRows(p, left(k), barBase - open, barWidth, open, colours::blue);
     }
-    if (count < 2) return;
     // The first and the last pulse have no red box above them; a red line
-    // from the top edge down to the row above the bar marks them instead, so
-    // that every bar has red directly above it.
-    chart::fillRows(p, origin + markerOffset + pixelsPerTransition, 0, 1, barBase - interval(1, 0),
-                    colours::red);
-    chart::fillRows(p, origin + markerOffset + pixelsPerTransition * (count - 1), 0, 1,
-                    barBase - interval(count - 1, count - 2), colours::red);
-    // The closed time before each pulse in red, stacked on its open time.
-    for (int k = 3; k <= count - 3; k += 2)
-        chart::fillRows(p, origin + pixelsPerTransition * k, barBase - interval(k, k - 2), barWidth,
-                        interval(k - 1, k - 2), colours::red);
+    // from the top edge down to the row above the bar, in its middle column,
+    // marks them instead, so that every bar has red directly above it.
+    for (int k : {1, lastPulseEnd})
+        chart::fillRows(p, left(k) + markerOffset, 0, 1, barBase - interval(k, k - 1),
+                        colours::red);
+    // The closed time before each other pulse in red, stacked on its open time.
+    for (int k = 3; k <= lastPulseEnd - 2; k += 2)
+        chart::fillRows(p, left(k), barBase - interval(k, k - 2), barWidth, interval(k - 1, k - 2),
+                        colours::red);
 }
 
 struct Extremes {
@@ -113,13 +121,14 @@ void drawPulsePauseChart(Bench &bench) {
         if (e.anyBar) {
             chart::drawDashedRow(p, firstDashX, lastDashX, e.highestBlueRow, colours::blue);
             chart::drawDashedRow(p, firstDashX, lastDashX, e.lowestRedRow, colours::blue);
-            p.text(
-                870, 2,
-                "max. Differenz nsi: " + std::to_string(e.lowestRedRow - e.highestBlueRow) + "ms",
-                colours::blue);
+            // The figure keeps clear of the legend, however many digits it has.
+            const std::string difference =
+                "max. Differenz nsi: " + std::to_string(e.lowestRedRow - e.highestBlueRow) + "ms";
+            p.text(chart::fittedTextX(difference, differenceX, legendX - textGap), textRow,
+                   difference, colours::blue);
         }
-        p.text(1050, 2, "nsi zu", colours::red);
-        p.text(1050, 12, "nsi auf", colours::blue);
+        p.text(legendX, textRow, "nsi zu", colours::red);
+        p.text(legendX, textRow + legendLineStep, "nsi auf", colours::blue);
     }
     showChartView(controls, ctl::pulsePauseChartView, pic::pulsePauseChart);
 }

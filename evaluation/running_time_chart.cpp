@@ -25,6 +25,12 @@ constexpr int lastDashX = 1070;
 // Beyond this distance from the picture a line would be walked over millions
 // of invisible rows; only the part that crosses the picture is drawn then.
 constexpr long long directLineLimit = 1 << 16;
+constexpr int textRow = 5;
+constexpr int subtitleX = 500;
+constexpr int spreadTextX = 862;
+// Room kept between the two texts and to the frame.
+constexpr int textGap = 8;
+constexpr int textMargin = 2;
 
 const std::string subtitleWithNsa = "(vom ersten nsi auf bis nsa wieder auf gemessen)";
 const std::string subtitleWithoutNsa = "(vom ersten nsi auf bis letztem nsi zu gemessen)";
@@ -147,12 +153,21 @@ void drawRunningTimeChart(Bench &bench) {
             chart::drawDashedRow(p, firstDashX, lastDashX, spread.maxPointY, colours::red);
             chart::drawDashedRow(p, firstDashX, lastDashX, spread.minPointY, colours::red);
         }
-        p.text(500, 5, nsaAbsent ? subtitleWithoutNsa : subtitleWithNsa, colours::blue);
+        // The figure ends inside the frame; the subtitle keeps clear of it.
+        const std::string subtitle = nsaAbsent ? subtitleWithoutNsa : subtitleWithNsa;
+        int subtitleRight = chart::width - 1 - textMargin;
+        std::string spreadLine;
+        int spreadX = 0;
+        if (spread.found) {
+            spreadLine = spreadText + std::to_string(spread.maxPointY - spread.minPointY) + "ms";
+            spreadX = chart::fittedTextX(spreadLine, spreadTextX, subtitleRight);
+            subtitleRight = spreadX - textGap;
+        }
+        p.text(chart::fittedTextX(subtitle, subtitleX, subtitleRight), textRow, subtitle,
+               colours::blue);
         // Without a single cycle of its own running time there is no spread
         // to state; a figure would be invented.
-        if (spread.found)
-            p.text(862, 5, spreadText + std::to_string(spread.maxPointY - spread.minPointY) + "ms",
-                   colours::red);
+        if (spread.found) p.text(spreadX, textRow, spreadLine, colours::red);
     }
     showChartView(controls, ctl::runningTimeChartView, pic::runningTimeChart);
 }
