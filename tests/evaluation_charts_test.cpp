@@ -177,6 +177,9 @@ TEST(RunningTimeChart, IdealDialSetLiesOnTheReferenceRowWithNoSpread) {
 
     EXPECT_TRUE(showsSpread(p, "0"));
     EXPECT_TRUE(showsSubtitle(p, withNsa));
+    // Where they fit, the texts stand at their own places.
+    EXPECT_EQ(findText(p, red, {600, 0, 1099, 24}, "zeitliche Streung der Abläufe: 0ms", 5), 862);
+    EXPECT_EQ(findText(p, blue, {0, 0, 1099, 24}, withNsa, 5), 500);
     EXPECT_TRUE(inkIsExactly(p, black, {0, 0, 44, 160}, [](Picture &q) {
         q.rotatedText(20, 140, "Raster = 10/100ms", 90, black);
     })) << "the rotated scale note";
@@ -408,6 +411,7 @@ TEST(PulsePauseChart, IdealDialSetShowsEqualBarsAndNoDifference) {
     EXPECT_EQ(p.pixel(1077, 102), colours::chartBackground);
 
     EXPECT_TRUE(showsDifference(p, "0"));
+    EXPECT_EQ(findText(p, blue, {300, 0, 1047, 24}, "max. Differenz nsi: 0ms", 2), 870);
     EXPECT_TRUE(showsTextAt(p, 1050, 2, "nsi zu", red));
     EXPECT_TRUE(showsTextAt(p, 1050, 12, "nsi auf", blue));
     EXPECT_TRUE(showsTextAt(p, 38, 165, "0", black));
