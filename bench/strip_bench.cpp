@@ -1,6 +1,7 @@
-// Korvalin dial tester - how long drawing a strip and saving the strips take.
-// A strip is drawn inside a pass of the sampling loop, so its cost is time in
-// which no contact line is read; the figures show how much that is.
+// Korvalin dial tester - how long drawing a strip, saving the strips and
+// drawing the two ten-cycle charts take. A strip is drawn inside a pass of the
+// sampling loop, so its cost is time in which no contact line is read; the
+// figures show how much that is. The charts are drawn on a button press.
 #include <QGuiApplication>
 
 #include <chrono>
@@ -8,6 +9,9 @@
 #include <functional>
 #include <string>
 
+#include "evaluation/pulse_pause_chart.h"
+#include "evaluation/running_time_chart.h"
+#include "measure/ideal_dial.h"
 #include "strip/bmp_writer.h"
 #include "strip/draw_strip.h"
 #include "strip/jpeg_writer.h"
@@ -51,5 +55,15 @@ int main(int argc, char **argv) {
     report("writeBmp, 1400 x 1600", 5, [&] { writeBmp(image, dir.file("s.bmp")); });
     report("writeJpeg, 1400 x 1600, quality 100", 5,
            [&] { writeJpeg(image, dir.file("s.jpg"), 10); });
+
+    test::FakePlatform charts;
+    showIdealDial(charts.bench);
+    report("drawRunningTimeChart, ideal dial set", 50, [&] { drawRunningTimeChart(charts.bench); });
+    report("drawPulsePauseChart, ideal dial set (with read-back)", 50,
+           [&] { drawPulsePauseChart(charts.bench); });
+    // A garbled end time puts one point 3 000 000 ms below the chart.
+    charts.history.cycleTimes[5][charts.history.setCount] += 3000000;
+    report("drawRunningTimeChart, one point 3e6 ms off the chart", 50,
+           [&] { drawRunningTimeChart(charts.bench); });
     return 0;
 }

@@ -17,6 +17,11 @@ struct CycleHistory {
     // Made anew when the first cycle of a set is stored, released (empty)
     // when a set is accepted.
     std::optional<std::array<std::int32_t, 11>> cycleCounts;
+    // The transition count of the cycle each slot holds, kept for as long as
+    // the slot keeps that cycle: an accepted set may mix counts (only their
+    // sum is checked), and the charts must know where each cycle's own times
+    // end. Index 0 is not used.
+    std::array<std::int32_t, 11> slotCounts{};
     std::int32_t setCount = 0;
 };
 

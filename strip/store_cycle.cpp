@@ -50,6 +50,7 @@ void storeCycle(Bench &bench) {
         }
     }
     times[counts[n]] = tickDiff(r.nsaTimes[1], r.cycleOrigin);
+    h.slotCounts[n] = counts[n];
 
     if (n != strip::slots) return;
     for (int k = 1; k <= strip::slots; ++k) h.setCount += counts[k];

@@ -72,6 +72,7 @@ TEST(CycleHistory, SetsOfTenAreAcceptedByTheSumRule) {
             const auto &slot = h.cycleTimes[n];
             for (int i = 0; i < count; ++i) ASSERT_EQ(slot[i], 40 * i + n) << c.name << " " << n;
             EXPECT_EQ(slot[count], 900 + n) << c.name << ": nsa end time of slot " << n;
+            EXPECT_EQ(h.slotCounts[n], count) << c.name << ": kept for the charts, slot " << n;
             for (int i = count + 1; i < nsiSlots; ++i)
                 ASSERT_EQ(slot[i], 7000 + 100 * n + i) << c.name << ": older value kept";
         }
