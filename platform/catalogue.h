@@ -31,7 +31,9 @@ constexpr int borderBarBottom = 19;
 
 // strip views 31..40 inside the scroll area
 constexpr int firstStripView = 31;
-constexpr int stripView(int slot) { return 30 + slot; }
+constexpr int stripView(int slot) {
+    return 30 + slot;
+}
 
 // commands
 constexpr int testToggle = 100;
@@ -57,8 +59,12 @@ constexpr int helpPageButton = 905;
 constexpr int dialTable = 907;
 
 // lamps: digit lamp n (1..12) is 1000 + n, its label 2000 + n
-constexpr int digitLamp(int n) { return 1000 + n; }
-constexpr int digitLampLabel(int n) { return 2000 + n; }
+constexpr int digitLamp(int n) {
+    return 1000 + n;
+}
+constexpr int digitLampLabel(int n) {
+    return 2000 + n;
+}
 constexpr int nsaLamp = 3001;
 constexpr int nsrLamp = 3002;
 constexpr int nsiLamp = 3003;
@@ -79,7 +85,9 @@ constexpr int frequencyGaugeFace = 0;
 constexpr int ratioGaugeFace = 1;
 constexpr int digitHintImage = 2;
 constexpr int blankStrip = 30;
-constexpr int stripImage(int slot) { return 30 + slot; }  // 31..40
+constexpr int stripImage(int slot) {
+    return 30 + slot;
+}  // 31..40
 constexpr int exportImage = 41;
 constexpr int digitLampOff = 500;
 constexpr int digitLampOn = 501;

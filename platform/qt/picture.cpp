@@ -35,7 +35,9 @@ QString registeredFamily() {
     return family;
 }
 
-QColor toQColor(Rgb c) { return QColor(c.r, c.g, c.b); }
+QColor toQColor(Rgb c) {
+    return QColor(c.r, c.g, c.b);
+}
 
 }  // namespace
 
@@ -81,9 +83,15 @@ Picture::Picture(Picture &&other) noexcept = default;
 Picture &Picture::operator=(Picture &&other) noexcept = default;
 Picture::~Picture() = default;
 
-int Picture::width() const { return m_impl->image.width(); }
-int Picture::height() const { return m_impl->image.height(); }
-bool Picture::hasAlpha() const { return m_impl->image.hasAlphaChannel(); }
+int Picture::width() const {
+    return m_impl->image.width();
+}
+int Picture::height() const {
+    return m_impl->image.height();
+}
+bool Picture::hasAlpha() const {
+    return m_impl->image.hasAlphaChannel();
+}
 
 Rgb Picture::pixel(int x, int y) const {
     const QImage &img = m_impl->image;
@@ -137,8 +145,10 @@ void Picture::fillRoundedBox(int x, int y, int w, int h, int rx, int ry, Rgb c) 
         // quarter of radii rx, ry decides, measured at the pixel centres.
         int inset = 0;
         double dy = -1.0;
-        if (row < ry) dy = ry - (row + 0.5);
-        else if (row >= h - ry) dy = (row + 0.5) - (h - ry);
+        if (row < ry)
+            dy = ry - (row + 0.5);
+        else if (row >= h - ry)
+            dy = (row + 0.5) - (h - ry);
         if (dy >= 0.0 && rx > 0 && ry > 0) {
             const double t = 1.0 - (dy * dy) / (double(ry) * ry);
             const double half = t > 0.0 ? rx * std::sqrt(t) : 0.0;
@@ -185,12 +195,14 @@ void Picture::line(int x1, int y1, int x2, int y2, Rgb c) {
     }
 }
 
-void Picture::lineByExtent(int x, int y, int w, int h, Rgb c) { fillBox(x, y, w, h, c); }
+void Picture::lineByExtent(int x, int y, int w, int h, Rgb c) {
+    fillBox(x, y, w, h, c);
+}
 
 namespace {
 
-void paintText(QImage &image, int x, int y, const QString &text, Rgb colour,
-               const Rgb *background, TextFont font, int angleDegrees) {
+void paintText(QImage &image, int x, int y, const QString &text, Rgb colour, const Rgb *background,
+               TextFont font, int angleDegrees) {
     QPainter p(&image);
     const QFont f = builtInFont(font);
     p.setFont(f);
@@ -258,6 +270,8 @@ Picture *MemoryPictureStore::find(int number) {
     return it == m_store->pictures.end() ? nullptr : &it->second;
 }
 
-void MemoryPictureStore::clear() { m_store->pictures.clear(); }
+void MemoryPictureStore::clear() {
+    m_store->pictures.clear();
+}
 
 }  // namespace kvl

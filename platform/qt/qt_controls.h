@@ -27,8 +27,7 @@ public:
     void createImageView(int id, Rect r, int pictureNumber, int parent) override;
     void createList(int id, Rect r, Rgb front, Rgb back) override;
     void addListColumn(int id, const std::string &title, int width) override;
-    void createScrollArea(int id, Rect r, int innerWidth, int innerHeight,
-                          int scrollStep) override;
+    void createScrollArea(int id, Rect r, int innerWidth, int innerHeight, int scrollStep) override;
     void setToolTip(int id, const std::string &text) override;
     void showWindow() override;
     void destroyAll() override;

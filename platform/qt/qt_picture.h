@@ -12,8 +12,12 @@ struct Picture::Impl {
     QImage image;
 };
 
-inline QImage &qImage(Picture &picture) { return picture.impl().image; }
-inline const QImage &qImage(const Picture &picture) { return picture.impl().image; }
+inline QImage &qImage(Picture &picture) {
+    return picture.impl().image;
+}
+inline const QImage &qImage(const Picture &picture) {
+    return picture.impl().image;
+}
 // A picture holding a copy of image: 24-bit, or with a mask when image has alpha.
 Picture pictureFromImage(const QImage &image);
 
