@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build pkg-config ccache
+    build-essential cmake ninja-build pkg-config ccache clang-format git
     qt6-base-dev qt6-base-dev-tools libqt6serialport6-dev qt6-multimedia-dev libqt6svg6-dev
     libgl-dev libjpeg62-turbo-dev libgtest-dev
     # German texts of Qt's own dialog buttons and of the file and print dialogs
