@@ -126,6 +126,25 @@ MachineGaps probeMachine(double forMs) {
     return g;
 }
 
+// What 1000 wake-ups a second cost this machine by themselves: a bare loop
+// of sleeps to absolute 1 ms deadlines. Under a hypervisor this alone can
+// take several per cent of a core; the capture cannot do with less.
+double bareWakeUpsPercent(int wakeUps) {
+    const double cpuBefore = clockMs(CLOCK_PROCESS_CPUTIME_ID);
+    const double wallBefore = monotonicMs();
+    timespec deadline{};
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    for (int i = 0; i < wakeUps; ++i) {
+        deadline.tv_nsec += 1000000;
+        if (deadline.tv_nsec >= 1000000000) {
+            deadline.tv_nsec -= 1000000000;
+            ++deadline.tv_sec;
+        }
+        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr);
+    }
+    return 100.0 * (clockMs(CLOCK_PROCESS_CPUTIME_ID) - cpuBefore) / (monotonicMs() - wallBefore);
+}
+
 // ---------------------------------------------------------------- statistics
 
 double quantile(std::vector<double> values, double q) {
@@ -320,6 +339,11 @@ struct CycleResult {
     double percentErrorExact = NAN;
     std::vector<double> edgeErrorsMs;  // nsi, nsa, nsr: tick minus true moment
     std::vector<double> nsiEdgeErrorsMs;
+    // Per edge: the recorded tick minus the tick after the one the edge fell
+    // in. 0 is a change seen by the first pass of the next tick, -1 one that
+    // happened in the moment between a tick's start and its pass's read;
+    // anything above 0 was seen late by that many ticks.
+    std::vector<double> ticksLate;
 };
 
 struct RunResult {
@@ -338,12 +362,13 @@ struct Rig {
 };
 
 void compareEdges(const std::vector<double> &truth, const std::int32_t *ticks, int count,
-                  double zeroMs, std::vector<double> &errors) {
+                  double zeroMs, std::vector<double> &errors, std::vector<double> &ticksLate) {
     const std::int64_t zeroTick = tickFloor(zeroMs);
     const auto zeroTick32 = static_cast<std::int32_t>(static_cast<std::uint32_t>(zeroTick));
     for (int i = 0; i < count && i < static_cast<int>(truth.size()); ++i) {
-        const double recorded = static_cast<double>(zeroTick + tickDiff(ticks[i], zeroTick32));
-        errors.push_back(recorded - (zeroMs + truth[i]));
+        const std::int64_t recorded = zeroTick + tickDiff(ticks[i], zeroTick32);
+        errors.push_back(static_cast<double>(recorded) - (zeroMs + truth[i]));
+        ticksLate.push_back(static_cast<double>(recorded - (tickFloor(zeroMs + truth[i]) + 1)));
     }
 }
 
@@ -380,11 +405,11 @@ CycleResult judgeCycle(const DialPoint &point, const test::CycleMoments &truth,
     for (int i = 0; i < r.nsiCount; ++i)
         absolute[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(r.nsiTimes[i]) +
                                                 static_cast<std::uint32_t>(r.cycleOrigin));
-    compareEdges(truth.nsi, absolute.data(), r.nsiCount, zeroMs, c.nsiEdgeErrorsMs);
+    compareEdges(truth.nsi, absolute.data(), r.nsiCount, zeroMs, c.nsiEdgeErrorsMs, c.ticksLate);
     c.edgeErrorsMs = c.nsiEdgeErrorsMs;
     const std::vector<double> nsa{truth.nsaClose, truth.nsaOpen};
-    compareEdges(nsa, r.nsaTimes.data(), r.nsaCount, zeroMs, c.edgeErrorsMs);
-    compareEdges(truth.nsr, r.nsrTimes.data(), r.nsrCount, zeroMs, c.edgeErrorsMs);
+    compareEdges(nsa, r.nsaTimes.data(), r.nsaCount, zeroMs, c.edgeErrorsMs, c.ticksLate);
+    compareEdges(truth.nsr, r.nsrTimes.data(), r.nsrCount, zeroMs, c.edgeErrorsMs, c.ticksLate);
     return c;
 }
 
@@ -419,11 +444,24 @@ RunResult runTest(Rig &rig, const std::vector<DialPoint> &points, Bounce bounce,
     out.cpuMs = rig.recorder.cpuMs();
     out.wallMs = rig.recorder.wallMs();
 
+    // Each evaluation belongs to the cycle in whose time its first opening
+    // lies, so that a cycle that was lost does not shift all later ones.
     const auto &evaluations = rig.recorder.evaluations();
+    const std::int64_t zeroTick = tickFloor(zeroMs);
+    const auto zeroTick32 = static_cast<std::int32_t>(static_cast<std::uint32_t>(zeroTick));
+    const auto originAtDialMs = [&](const PulseRecord &r) {
+        return static_cast<double>(zeroTick + tickDiff(r.cycleOrigin, zeroTick32)) - zeroMs;
+    };
     for (std::size_t k = 0; k < dial.cycles().size(); ++k) {
         const test::CycleMoments &truth = dial.cycles()[k];
-        CycleResult c = judgeCycle(points[k], truth,
-                                   k < evaluations.size() ? &evaluations[k] : nullptr, zeroMs);
+        const double windowEnd =
+            k + 1 < dial.cycles().size() ? dial.cycles()[k + 1].nsaClose : dial.endMs();
+        const auto own = std::find_if(evaluations.begin(), evaluations.end(), [&](auto &r) {
+            const double at = originAtDialMs(r);
+            return at >= truth.nsaClose && at < windowEnd;
+        });
+        CycleResult c =
+            judgeCycle(points[k], truth, own == evaluations.end() ? nullptr : &*own, zeroMs);
         const double from = truth.nsaClose, to = truth.lastNsiChange + cycleEndQuietMs;
         c.disturbed = std::any_of(disturbedAtDialMs.begin(), disturbedAtDialMs.end(),
                                   [&](double at) { return at >= from && at <= to; });
@@ -448,7 +486,7 @@ RunResult merged(const std::vector<const RunResult *> &runs) {
 // ---------------------------------------------------------------- judging
 
 struct CycleErrors {
-    std::vector<double> hz, percent, hzExact, percentExact, edges, nsiEdges;
+    std::vector<double> hz, percent, hzExact, percentExact, edges, nsiEdges, ticksLate;
     int total = 0, evaluatedRight = 0, disturbed = 0, unmeasurable = 0;
 };
 
@@ -472,6 +510,7 @@ CycleErrors errorsOf(const std::vector<CycleResult> &cycles, bool undisturbedOnl
         e.percentExact.push_back(std::fabs(c.percentErrorExact));
         append(e.edges, c.edgeErrorsMs);
         append(e.nsiEdges, c.nsiEdgeErrorsMs);
+        append(e.ticksLate, c.ticksLate);
     }
     return e;
 }
@@ -644,6 +683,7 @@ int main(int argc, char **argv) {
     }
 
     const MachineGaps machineBefore = probeMachine(2000);
+    const double wakeUpFloor = bareWakeUpsPercent(2000);
     Rig rig{bench, recorder, lines};
 
     // ------------------------------------------------------------ EP1 and EP5
@@ -683,7 +723,11 @@ int main(int argc, char **argv) {
     const MachineGaps machineAfter = probeMachine(2000);
 
     // ------------------------------------------------------------ idle
-    // The event loop's unlimited wait, ended after a while by a click.
+    // The event loop's unlimited wait, ended after a while by a click, once
+    // the window has repainted what the end of the test changed.
+    QCoreApplication::processEvents();
+    usleep(200000);
+    QCoreApplication::processEvents();
     const double idleCpuBefore = processCpuMs();
     const double idleWallBefore = monotonicMs();
     QTimer::singleShot(3000, [&] {
@@ -730,6 +774,7 @@ int main(int argc, char **argv) {
     };
     row("machine: busy loop 2 s before the runs", gapText(machineBefore), "none", "");
     row("machine: busy loop 2 s after the runs", gapText(machineAfter), "none", "");
+    row("machine: 1000 bare wake-ups a second", fmt("%.2f %% of one core", wakeUpFloor));
 
     passRow("pass period EP1, all passes", allEp1.passMs, true);
     passRow("pass period EP1, not evaluating", allEp1.plainPassMs, false);
@@ -745,6 +790,15 @@ int main(int argc, char **argv) {
     edgeRow("  nsi only", ep1Edges.nsiEdges, false);
     row("  share within 1.2 ms / 2 ms", fmt("%.2f %% / %.2f %%", shareWithin(ep1Edges.edges, 1.2),
                                             shareWithin(ep1Edges.edges, 2.0)));
+    const auto lateCount = [](const std::vector<double> &late, double from, double to) {
+        return std::count_if(late.begin(), late.end(),
+                             [&](double d) { return d >= from && d <= to; });
+    };
+    row("  edges in the next tick / own tick / later",
+        fmt("%ld / %ld / %ld (undisturbed: later %ld)", lateCount(ep1Edges.ticksLate, 0, 0),
+            lateCount(ep1Edges.ticksLate, -1, -1), lateCount(ep1Edges.ticksLate, 1, 1e9),
+            lateCount(ep1QuietEdges.ticksLate, 1, 1e9)),
+        "later: none", verdict(lateCount(ep1Edges.ticksLate, 1, 1e9) == 0));
     edgeRow("edge error EP5, nsi (tick after 2nd read)", errorsOf(ep5.cycles, false).nsiEdges,
             false);
 
@@ -786,6 +840,7 @@ int main(int argc, char **argv) {
     if (detail) {
         printDetail("grid without bounce, EP1", clean.cycles);
         if (bounced) printDetail("grid with 2 ms bounce, EP3", bounced->cycles);
+        printDetail("norm dial, EP5", ep5.cycles);
     }
     return 0;
 }
