@@ -10,7 +10,7 @@
 //
 // Run by hand: build/capture_accuracy_bench [--quick] [--detail] [--trace]
 // (scripts/bench.sh builds and runs every benchmark headless).
-//   --quick   one round of the grid and no bounce grid (about a minute)
+//   --quick   one round of each grid instead of three (under two minutes)
 //   --detail  one line per dialled cycle of the grids
 //   --trace   every pass longer than 3 ms and every event delivery longer
 //             than 2 ms, on stderr
@@ -462,6 +462,15 @@ RunResult runTest(Rig &rig, const std::vector<DialPoint> &points, Bounce bounce,
         });
         CycleResult c =
             judgeCycle(points[k], truth, own == evaluations.end() ? nullptr : &*own, zeroMs);
+        if (tracing && c.evaluated && !c.countRight) {
+            std::fprintf(stderr,
+                         "  cycle %zu: %d changes recorded, %zu true; ticks after the first:", k,
+                         own->nsiCount, truth.nsi.size());
+            for (int i = 0; i < own->nsiCount; ++i) std::fprintf(stderr, " %d", own->nsiTimes[i]);
+            std::fprintf(stderr, "\n  true:");
+            for (double e : truth.nsi) std::fprintf(stderr, " %.1f", e - truth.nsi.front());
+            std::fprintf(stderr, "\n");
+        }
         const double from = truth.nsaClose, to = truth.lastNsiChange + cycleEndQuietMs;
         c.disturbed = std::any_of(disturbedAtDialMs.begin(), disturbedAtDialMs.end(),
                                   [&](double at) { return at >= from && at <= to; });
@@ -715,11 +724,8 @@ int main(int argc, char **argv) {
     // A 2 ms bounce needs the two reads 2 ms apart: the compensation "EP3".
     // With "EP1" every bounce that a pass happens to see counts as pulses.
     constexpr Bounce twoMs{2, 0.5};
-    std::optional<RunResult> bounced;
-    if (!quick) {
-        std::fprintf(stderr, "grid with 2 ms bounce (EP3): %zu cycles...\n", grid.size());
-        bounced = runTest(rig, grid, twoMs, 2);
-    }
+    std::fprintf(stderr, "grid with 2 ms bounce (EP3): %zu cycles...\n", grid.size());
+    const RunResult bounced = runTest(rig, grid, twoMs, 2);
     const MachineGaps machineAfter = probeMachine(2000);
 
     // ------------------------------------------------------------ idle
@@ -730,12 +736,14 @@ int main(int argc, char **argv) {
     QCoreApplication::processEvents();
     const double idleCpuBefore = processCpuMs();
     const double idleWallBefore = monotonicMs();
+    double idleCpuMs = 0, idleWallMs = 0;
     QTimer::singleShot(3000, [&] {
+        // Taken before the click, whose own handling is not idling.
+        idleCpuMs = processCpuMs() - idleCpuBefore;
+        idleWallMs = monotonicMs() - idleWallBefore;
         if (auto *b = qobject_cast<QAbstractButton *>(controls.widget(ctl::helpButton))) b->click();
     });
     const WindowEvent idleEnd = events.waitEvent();
-    const double idleWallMs = monotonicMs() - idleWallBefore;
-    const double idleCpuMs = processCpuMs() - idleCpuBefore;
 
     // ------------------------------------------------------------ drawing and saving
     record.soundAvailable = 1;
@@ -803,7 +811,7 @@ int main(int argc, char **argv) {
             false);
 
     gridRows("grid EP1 no bounce", clean.cycles, true);
-    if (bounced) gridRows("grid EP3 2 ms bounce", bounced->cycles, false);
+    gridRows("grid EP3 2 ms bounce", bounced.cycles, false);
 
     const double captureCpu = 100.0 * allEp1.cpuMs / allEp1.wallMs;
     row("processor during a test (EP1)",
@@ -839,7 +847,7 @@ int main(int argc, char **argv) {
 
     if (detail) {
         printDetail("grid without bounce, EP1", clean.cycles);
-        if (bounced) printDetail("grid with 2 ms bounce, EP3", bounced->cycles);
+        printDetail("grid with 2 ms bounce, EP3", bounced.cycles);
         printDetail("norm dial, EP5", ep5.cycles);
     }
     return 0;
