@@ -734,13 +734,23 @@ int main(int argc, char **argv) {
     QCoreApplication::processEvents();
     usleep(200000);
     QCoreApplication::processEvents();
+    rusage idleUsageBefore{};
+    getrusage(RUSAGE_THREAD, &idleUsageBefore);
     const double idleCpuBefore = processCpuMs();
+    const double idleThreadCpuBefore = clockMs(CLOCK_THREAD_CPUTIME_ID);
     const double idleWallBefore = monotonicMs();
-    double idleCpuMs = 0, idleWallMs = 0;
+    double idleCpuMs = 0, idleThreadCpuMs = 0, idleWallMs = 0;
+    long idleWakeUps = 0;
     QTimer::singleShot(3000, [&] {
-        // Taken before the click, whose own handling is not idling.
+        // Taken before the click, whose own handling is not idling. Every
+        // time the loop's thread slept and was woken counts as a wake-up;
+        // the timer that ends the idling is the one expected.
         idleCpuMs = processCpuMs() - idleCpuBefore;
+        idleThreadCpuMs = clockMs(CLOCK_THREAD_CPUTIME_ID) - idleThreadCpuBefore;
         idleWallMs = monotonicMs() - idleWallBefore;
+        rusage after{};
+        getrusage(RUSAGE_THREAD, &after);
+        idleWakeUps = after.ru_nvcsw - idleUsageBefore.ru_nvcsw;
         if (auto *b = qobject_cast<QAbstractButton *>(controls.widget(ctl::helpButton))) b->click();
     });
     const WindowEvent idleEnd = events.waitEvent();
@@ -822,8 +832,9 @@ int main(int argc, char **argv) {
         fmt("%.2f %% of one core", 100.0 * ep5.cpuMs / ep5.wallMs));
     const bool idleEnded = idleEnd.kind == WindowEvent::Kind::Control;
     row("processor while idle (event loop waits)",
-        fmt("%.2f ms in %.1f s%s", idleCpuMs, idleWallMs / 1000, idleEnded ? "" : " (not ended)"),
-        "0", verdict(idleEnded && idleCpuMs < 1.0));
+        fmt("%ld wake-ups, %.2f ms (loop's thread %.2f ms) in %.1f s%s", idleWakeUps, idleCpuMs,
+            idleThreadCpuMs, idleWallMs / 1000, idleEnded ? "" : " (not ended)"),
+        "0", verdict(idleEnded && idleWakeUps <= 1));
 
     if (execToMainMs) row("exec to main (10 ms steps)", fmt("%.0f ms", *execToMainMs));
     row("main to QApplication ready", fmt("%.1f ms", applicationReadyMs - mainEnteredMs));
