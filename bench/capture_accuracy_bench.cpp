@@ -238,6 +238,7 @@ public:
         // Room for the longest test, so that no pass waits for memory.
         constexpr std::size_t mostPasses = 1u << 20;
         m_passStarts.reserve(mostPasses);
+        m_waitEnds.reserve(mostPasses);
         m_passCpu.reserve(mostPasses);
         m_evaluatedIn.reserve(mostPasses);
         m_evaluations.reserve(1024);
@@ -266,11 +267,14 @@ public:
             m_active = false;
             m_bench.platform.controls.setState(ctl::testToggle, 0);
         }
-        return m_inner.waitEvent(maxMs);
+        const WindowEvent event = m_inner.waitEvent(maxMs);
+        m_waitEnds.push_back(monotonicMs());
+        return event;
     }
 
     void begin(double stopAtMs) {
         m_passStarts.clear();
+        m_waitEnds.clear();
         m_passCpu.clear();
         m_evaluatedIn.clear();
         m_evaluations.clear();
@@ -279,7 +283,9 @@ public:
         m_stopAtMs = stopAtMs;
     }
 
+    // When each pass reached its event wait, and when that wait returned.
     const std::vector<double> &passStarts() const { return m_passStarts; }
+    const std::vector<double> &waitEnds() const { return m_waitEnds; }
     // The thread's processor time at each pass start (with --trace only).
     const std::vector<double> &passCpu() const { return m_passCpu; }
     const std::vector<bool> &evaluatedIn() const { return m_evaluatedIn; }
@@ -298,6 +304,7 @@ private:
     double m_cpuAtFirstPass = 0;
     double m_cpuAtStop = 0;
     std::vector<double> m_passStarts;
+    std::vector<double> m_waitEnds;
     std::vector<double> m_passCpu;
     std::vector<bool> m_evaluatedIn;
     std::vector<PulseRecord> m_evaluations;
@@ -347,9 +354,9 @@ struct CycleResult {
 };
 
 struct RunResult {
-    std::vector<double> passMs;       // every pass
-    std::vector<double> plainPassMs;  // passes that did not evaluate a cycle
-    std::vector<double> evaluationPassMs;
+    std::vector<double> passMs;            // every pass
+    std::vector<double> plainPassMs;       // passes that did not evaluate a cycle
+    std::vector<double> evaluationWorkMs;  // from the end of a wait to the next
     std::vector<CycleResult> cycles;
     double cpuMs = 0;
     double wallMs = 0;
@@ -430,16 +437,27 @@ RunResult runTest(Rig &rig, const std::vector<DialPoint> &points, Bounce bounce,
 
     RunResult out;
     const auto &starts = rig.recorder.passStarts();
+    const auto &waitEnds = rig.recorder.waitEnds();
     const auto &evaluated = rig.recorder.evaluatedIn();
-    // A pass of the loop lasts bounceDelay plus at most 1 ms; one that took
-    // 2 ms more than that held the sampling up for longer than a tick.
-    const double disturbance = bounceDelay + 3.0;
+    // A wait for events ends at the next tick, and a pass's own work takes
+    // bounceDelay and a few microseconds; a wait or a work that took 2 ms
+    // more than that held the sampling up for longer than a tick. Only an
+    // evaluation may work longer.
+    constexpr double heldUpMs = 2.0;
     std::vector<double> disturbedAtDialMs;
     for (std::size_t i = 1; i < starts.size(); ++i) {
         const double ms = starts[i] - starts[i - 1];
         out.passMs.push_back(ms);
-        (evaluated[i] ? out.evaluationPassMs : out.plainPassMs).push_back(ms);
-        if (!evaluated[i] && ms > disturbance) disturbedAtDialMs.push_back(starts[i] - zeroMs);
+        const double waitMs = waitEnds[i - 1] - starts[i - 1];
+        const double workMs = starts[i] - waitEnds[i - 1];
+        if (evaluated[i]) {
+            out.evaluationWorkMs.push_back(workMs);
+        } else {
+            out.plainPassMs.push_back(ms);
+        }
+        const bool heldUp =
+            waitMs > 1 + heldUpMs || (!evaluated[i] && workMs > bounceDelay + heldUpMs);
+        if (heldUp) disturbedAtDialMs.push_back(starts[i] - zeroMs);
     }
     out.cpuMs = rig.recorder.cpuMs();
     out.wallMs = rig.recorder.wallMs();
@@ -484,7 +502,7 @@ RunResult merged(const std::vector<const RunResult *> &runs) {
     for (const RunResult *r : runs) {
         append(all.passMs, r->passMs);
         append(all.plainPassMs, r->plainPassMs);
-        append(all.evaluationPassMs, r->evaluationPassMs);
+        append(all.evaluationWorkMs, r->evaluationWorkMs);
         all.cycles.insert(all.cycles.end(), r->cycles.begin(), r->cycles.end());
         all.cpuMs += r->cpuMs;
         all.wallMs += r->wallMs;
@@ -797,9 +815,9 @@ int main(int argc, char **argv) {
     passRow("pass period EP1, all passes", allEp1.passMs, true);
     passRow("pass period EP1, not evaluating", allEp1.plainPassMs, false);
     passRow("pass period EP5", ep5.passMs, false);
-    row("pass that evaluates a cycle (EP1)",
-        fmt("median %.1f, max %.1f ms (%zu)", quantile(allEp1.evaluationPassMs, 0.5),
-            maximum(allEp1.evaluationPassMs), allEp1.evaluationPassMs.size()));
+    row("work of a pass that evaluates a cycle (EP1)",
+        fmt("median %.1f, max %.1f ms (%zu)", quantile(allEp1.evaluationWorkMs, 0.5),
+            maximum(allEp1.evaluationWorkMs), allEp1.evaluationWorkMs.size()));
 
     const CycleErrors ep1Edges = errorsOf(allEp1.cycles, false);
     const CycleErrors ep1QuietEdges = errorsOf(allEp1.cycles, true);
