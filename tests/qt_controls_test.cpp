@@ -13,7 +13,9 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QWidget>
+#include <ctime>
 
+#include "platform/qt/system_clock.h"
 #include "tests/support/qt_window.h"
 
 namespace kvl {
@@ -134,6 +136,27 @@ TEST_F(QtControlsTest, ShortWaitReturnsNoneWhenIdleAndTheEventWhenOneComes) {
     for (int pass = 0; pass < 2000 && e.kind == Kind::None; ++pass) e = events.waitEvent(1);
     EXPECT_EQ(e.kind, Kind::Control);
     EXPECT_EQ(e.control, 110);
+}
+
+// The capture stamps a change with the tick read after its pass: a 1 ms wait
+// that ended before the tick moved on would give two passes the same tick.
+TEST_F(QtControlsTest, ShortWaitLastsIntoTheNextTickEvenWhenItStartsLateInOne) {
+    SystemClock clock;
+    for (int pass = 0; pass < 200; ++pass) {
+        // Waits that start early and late in a tick: both must end in a
+        // later one.
+        if (pass % 2) {
+            timespec now{};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            timespec lateInTick = now;
+            lateInTick.tv_nsec = now.tv_nsec - now.tv_nsec % 1000000 + 900000;
+            clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &lateInTick, nullptr);
+        }
+        const std::int32_t before = clock.tick();
+        EXPECT_EQ(events.waitEvent(1).kind, Kind::None);
+        const std::int32_t after = clock.tick();
+        ASSERT_GE(tickDiff(after, before), 1) << "pass " << pass;
+    }
 }
 
 TEST_F(QtControlsTest, UnlimitedWaitReturnsTheNextEvent) {

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Builds the benchmarks into build/ and runs them headless, one after another.
+#   scripts/bench.sh                      every benchmark, the capture one in full (about 5 min)
+#   scripts/bench.sh --quick              the capture benchmark in its short form (about 1 min)
+#   scripts/bench.sh capture_accuracy_bench --detail   only the named ones; options go to
+#                                         the capture benchmark
+# None of them opens a serial device: the capture benchmark simulates the dial,
+# the contact-lines benchmark uses a pseudo-terminal.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+
+names=()
+options=()
+for arg in "$@"; do
+    case "$arg" in
+        --*) options+=("$arg") ;;
+        *) names+=("$arg") ;;
+    esac
+done
+if [ ${#names[@]} -eq 0 ]; then
+    for source in bench/*_bench.cpp; do names+=("$(basename "$source" .cpp)"); done
+fi
+
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
+cmake --build build --target "${names[@]}"
+
+export QT_QPA_PLATFORM=offscreen
+echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2-)"
+for name in "${names[@]}"; do
+    echo
+    echo "== $name (load average: $(cut -d' ' -f1-3 /proc/loadavg))"
+    if [ "$name" = capture_accuracy_bench ]; then
+        "build/$name" ${options[@]+"${options[@]}"}
+    else
+        "build/$name"
+    fi
+done
