@@ -17,8 +17,9 @@ namespace {
 // (or a digit 1, which has no complete period) is dropped once nsi has rested
 // a little less than the cycle end needs, so it cannot join the next digit.
 constexpr std::chrono::milliseconds resetQuietWithoutNsa{90};
-// A pulse period of an evaluable dial is at most 1/7 s and no interval of it
-// lasts as long as 100 ms of quiet on nsi; that quiet ends the cycle.
+// 100 ms of quiet on nsi ends the cycle: longer than any open or closed time
+// of a dial near 10 Hz. A very slow dial whose nsi stays open 100 ms or more
+// (7 Hz with under 30 % closed) is cut there and shown as such.
 constexpr std::chrono::milliseconds cycleEndQuiet{100};
 // One pass per millisecond: the wait for window events is the pass's pace.
 constexpr std::chrono::milliseconds longestEventWait{1};
