@@ -19,7 +19,7 @@ namespace {
 constexpr std::chrono::milliseconds resetQuietWithoutNsa{90};
 // 100 ms of quiet on nsi ends the cycle: longer than any open or closed time
 // of a dial near 10 Hz. A very slow dial whose nsi stays open 100 ms or more
-// (7 Hz with under 30 % closed) is cut there and shown as such.
+// (7 Hz with under 30 % closed) is cut there and draws the warnings.
 constexpr std::chrono::milliseconds cycleEndQuiet{100};
 // One pass per millisecond: the wait for window events is the pass's pace.
 constexpr std::chrono::milliseconds longestEventWait{1};
