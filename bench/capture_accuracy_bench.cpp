@@ -40,6 +40,7 @@
 #include "app/start_sequence.h"
 #include "evaluation/pulse_pause_chart.h"
 #include "evaluation/running_time_chart.h"
+#include "measure/ideal_dial.h"
 #include "platform/catalogue.h"
 #include "platform/qt/qt_controls.h"
 #include "platform/qt/qt_events.h"
@@ -719,7 +720,14 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "EP1: %zu cycles of a 10 Hz dial (digit 0)...\n", normDial.size());
     const RunResult ep1 = runTest(rig, normDial, {}, 0);
 
-    // The ten-cycle charts need an accepted set: the EP1 run just gave one.
+    // The ten-cycle charts need an accepted set. The EP1 run normally gives
+    // one; when the machine held up one of its cycles, the demonstration's
+    // set stands in, so the chart figures never depend on the machine's noise.
+    const bool capturedSetAccepted = !history.cycleCounts && history.setCount == 20;
+    if (!capturedSetAccepted) {
+        bench.record.stripSlot = 0;
+        showIdealDial(bench);
+    }
     const bool setAccepted = !history.cycleCounts && history.setCount == 20;
     const double runningTimeChartMs = timeEach(10, [&] { drawRunningTimeChart(bench); });
     const bool runningTimeChartDrawn = pictures.find(pic::runningTimeChart) != nullptr;
@@ -862,9 +870,10 @@ int main(int argc, char **argv) {
             startSequenceDoneMs - mainEnteredMs));
     row("drawStrip, digit 0", fmt("%.2f ms", stripMs));
     const auto chartRow = [&](const char *what, double ms, bool drawn) {
-        row(what, drawn && setAccepted ? fmt("%.2f ms", ms)
-                                       : fmt("%.3f ms: pending (%s)", ms,
-                                             drawn ? "no accepted set" : "draws nothing yet"));
+        row(what, drawn && setAccepted
+                      ? fmt("%.2f ms%s", ms, capturedSetAccepted ? "" : " (demonstration set)")
+                      : fmt("%.3f ms: pending (%s)", ms,
+                            drawn ? "no accepted set" : "draws nothing yet"));
     };
     chartRow("running-time chart", runningTimeChartMs, runningTimeChartDrawn);
     chartRow("pulse/pause chart", pulsePauseChartMs, pulsePauseChartDrawn);
