@@ -27,8 +27,11 @@ done
 
 work=$(mktemp -d)
 pids=()
+xvfb=
 cleanup() {
     for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null; done
+    # Ended politely, the server removes its lock file and socket.
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
     wait 2>/dev/null
     rm -rf "$work"
 }
@@ -39,11 +42,17 @@ trap cleanup EXIT
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
-Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
+# -noreset: without it the server resets whenever its last client leaves, and
+# a program connecting just then (while an xdotool probe has just quit) is
+# refused with "could not connect to display".
+Xvfb -displayfd 3 -noreset -screen 0 1600x900x24 -nolisten tcp 3>"$work/display" \
+    2>"$work/xvfb.log" &
+xvfb=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || skip "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=":$(cat "$work/display")"
+for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+xdotool getmouselocation >/dev/null 2>&1 || fail "Xvfb on $DISPLAY takes no connection: $(cat "$work/xvfb.log")"
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
 
