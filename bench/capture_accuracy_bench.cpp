@@ -723,12 +723,13 @@ int main(int argc, char **argv) {
     // The ten-cycle charts need an accepted set. The EP1 run normally gives
     // one; when the machine held up one of its cycles, the demonstration's
     // set stands in, so the chart figures never depend on the machine's noise.
-    const bool capturedSetAccepted = !history.cycleCounts && history.setCount == 20;
+    const auto setIsAccepted = [&] { return !history.cycleCounts && history.setCount == 20; };
+    const bool capturedSetAccepted = setIsAccepted();
     if (!capturedSetAccepted) {
         bench.record.stripSlot = 0;
         showIdealDial(bench);
     }
-    const bool setAccepted = !history.cycleCounts && history.setCount == 20;
+    const bool setAccepted = setIsAccepted();
     const double runningTimeChartMs = timeEach(10, [&] { drawRunningTimeChart(bench); });
     const bool runningTimeChartDrawn = pictures.find(pic::runningTimeChart) != nullptr;
     const double pulsePauseChartMs = timeEach(10, [&] { drawPulsePauseChart(bench); });

@@ -42,9 +42,10 @@ trap cleanup EXIT
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
-# -noreset: without it the server resets whenever its last client leaves, and
-# a program connecting just then (while an xdotool probe has just quit) is
-# refused with "could not connect to display".
+# -noreset: the server would otherwise reset each time its last client (an
+# xdotool probe) leaves, and the program may connect just then. Together with
+# the probe below this guards a start that once failed with "could not connect
+# to display"; its cause was never pinned down.
 Xvfb -displayfd 3 -noreset -screen 0 1600x900x24 -nolisten tcp 3>"$work/display" \
     2>"$work/xvfb.log" &
 xvfb=$!
