@@ -129,5 +129,10 @@ void SerialContactLines::closeContactPort() {
     m_port.reset();
 }
 
+// The monitor thread does not keep a journal yet.
+const LineJournal *SerialContactLines::journal() const {
+    return nullptr;
+}
+
 }  // namespace kvl
 #endif  // _WIN32

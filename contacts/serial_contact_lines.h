@@ -22,6 +22,7 @@ public:
     void setRts(bool on) override;
     int readLine(ModemLine line) override;
     void closeContactPort() override;
+    const LineJournal *journal() const override;
 
 private:
     struct Port;

@@ -26,6 +26,10 @@ public:
     virtual ~Clock() = default;
     // Milliseconds of a monotonic counter, wrapping in 32 bits.
     virtual std::int32_t tick() = 0;
+    // Microseconds of the same monotonic counter, not wrapping: tick() is
+    // monotonicUs() / 1000 taken modulo 2^32. Journal entries of the contact
+    // lines are timed on it.
+    virtual std::int64_t monotonicUs() = 0;
     // Sleeps ms milliseconds at 1 ms timer resolution; 0 returns at once.
     virtual void sleepMs(int ms) = 0;
     virtual LocalDateTime localDateTime() = 0;

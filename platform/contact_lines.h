@@ -5,6 +5,8 @@
 
 namespace kvl {
 
+class LineJournal;
+
 enum class ModemLine {
     Dcd,  // pin 1: nsi, the pulse contact
     Dsr,  // pin 6: nsr
@@ -38,6 +40,9 @@ public:
     virtual int readLine(ModemLine line) = 0;
     // Does nothing when no port is open.
     virtual void closeContactPort() = 0;
+    // The changes of the open port's inputs since it was opened; nullptr
+    // when no port is open. Valid until closeContactPort.
+    virtual const LineJournal *journal() const = 0;
 };
 
 }  // namespace kvl

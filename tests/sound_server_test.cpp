@@ -191,6 +191,7 @@ std::string describe(const std::vector<Stretch> &stretches, const std::vector<st
 class CountingClock : public Clock {
 public:
     std::int32_t tick() override { return m_clock.tick(); }
+    std::int64_t monotonicUs() override { return m_clock.monotonicUs(); }
     void sleepMs(int ms) override {
         slept += ms;
         m_clock.sleepMs(ms);

@@ -43,6 +43,12 @@ std::int32_t SystemClock::tick() {
     return tickFromMonotonic(now.tv_sec, now.tv_nsec);
 }
 
+std::int64_t SystemClock::monotonicUs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
 void SystemClock::sleepMs(int ms) {
     if (ms <= 0) return;
     TimerSlackScope slack(sleepTimerSlack);

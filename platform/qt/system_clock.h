@@ -8,6 +8,7 @@ namespace kvl {
 class SystemClock : public Clock {
 public:
     std::int32_t tick() override;
+    std::int64_t monotonicUs() override;
     void sleepMs(int ms) override;
     LocalDateTime localDateTime() override;
 };

@@ -19,25 +19,29 @@ namespace kvl::test {
 // waits for an event or beeps.
 class FakeClock : public Clock {
 public:
-    std::int32_t tick() override { return m_now; }
+    std::int32_t tick() override { return now(); }
+    std::int64_t monotonicUs() override { return m_us; }
     void sleepMs(int ms) override {
         sleeps.push_back(ms);
         advance(ms);
     }
     LocalDateTime localDateTime() override { return dateTime; }
 
-    void advance(int ms) {
-        m_now = static_cast<std::int32_t>(static_cast<std::uint32_t>(m_now) +
-                                          static_cast<std::uint32_t>(ms));
+    void advance(int ms) { m_us += static_cast<std::int64_t>(ms) * 1000; }
+    void advanceUs(std::int64_t us) { m_us += us; }
+    // The tick becomes `now`, at the start of that millisecond.
+    void set(std::int32_t now) {
+        m_us = static_cast<std::int64_t>(static_cast<std::uint32_t>(now)) * 1000;
     }
-    void set(std::int32_t now) { m_now = now; }
-    std::int32_t now() const { return m_now; }
+    std::int32_t now() const {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(m_us / 1000));
+    }
 
     std::vector<int> sleeps;
     LocalDateTime dateTime{2026, 12, 11, 9, 5, 7};
 
 private:
-    std::int32_t m_now = 100000;
+    std::int64_t m_us = 100000 * std::int64_t{1000};
 };
 
 // Controls as plain records: what the code under test set is what a test reads.
@@ -276,6 +280,8 @@ public:
         closes++;
         openPort.clear();
     }
+    // The capture does not read a journal yet.
+    const LineJournal *journal() const override { return nullptr; }
 
     std::set<std::string> usable;
     std::vector<std::string> openAttempts;
