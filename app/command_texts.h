@@ -7,6 +7,8 @@ inline constexpr const char *testOff = "Prüfung EINSCHALTEN";
 inline constexpr const char *testOn = "Prüfung AUSSCHALTEN";
 inline constexpr const char *noTestTitle = "Keine Prüfung möglich !";
 inline constexpr const char *nsiOpen = "nsi ist offen oder nicht angeschlossen";
+// The port stopped answering during a test: the adapter was pulled out or failed.
+inline constexpr const char *portLost = "Der COM Port antwortet nicht mehr (Adapter getrennt ?)";
 inline constexpr const char *bounceTitle = "Vorsicht !  Nur zur Fehlereigrenzung ändern !";
 inline constexpr const char *bouncePrompt = "1ms ist Norm, 2-10 möglich (ungenaue Gesamtprüfung!)";
 inline constexpr const char *bounceDefault = "1";

@@ -77,6 +77,14 @@ bool switchTestOnAndDispatch(Bench &bench) {
     // The capture is over whatever ended it; a toggle still reading pressed
     // would start the next test at once when the toggle's action runs.
     controls.setState(ctl::testToggle, 0);
+    if (endedBy == capturePortLost) {
+        // Lines that no longer answer say nothing about the dial: the test
+        // ends as switching off ends it, the port is let go before the box
+        // waits for the user, and the next switch-on opens it afresh.
+        switchTestOff(bench);
+        bench.platform.dialogs.messageBox(text::noTestTitle, text::portLost);
+        return true;
+    }
     return dispatchControl(bench, endedBy);
 }
 

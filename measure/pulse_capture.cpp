@@ -1,13 +1,17 @@
 // Korvalin dial tester - the sampling loop of a running test.
 #include "measure/pulse_capture.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
 #include "measure/cycle_evaluation.h"
 #include "measure/cycle_warnings.h"
+#include "measure/journal_cursor.h"
 #include "measure/lamps.h"
 #include "platform/catalogue.h"
+#include "platform/line_journal.h"
 
 namespace kvl {
 
@@ -21,8 +25,16 @@ constexpr std::chrono::milliseconds resetQuietWithoutNsa{90};
 // of a dial near 10 Hz. A very slow dial whose nsi stays open 100 ms or more
 // (7 Hz with under 30 % closed) is cut there and draws the warnings.
 constexpr std::chrono::milliseconds cycleEndQuiet{100};
-// One pass per millisecond: the wait for window events is the pass's pace.
+// Reading the lines as they are now needs one pass per millisecond: the
+// wait for window events is the pass's pace.
 constexpr std::chrono::milliseconds longestEventWait{1};
+// With a journal the passes no longer depend on when the window thread
+// looks, so it looks only as often as the user can see: every 10 ms keeps
+// lamps and readouts within 20 ms of the dial, with the journal's own delay
+// and the repaint, at a hundred wake-ups a second.
+constexpr std::chrono::milliseconds journalLookInterval{10};
+
+constexpr std::int64_t usPerTick = 1000;
 
 constexpr int fewestKeptWithoutNsa = 4;
 constexpr int fewestEvaluated = 3;
@@ -49,42 +61,56 @@ bool quietLongerThan(std::int32_t now, std::int32_t since, std::chrono::millisec
     return tickDiff(now, since) > quiet.count();
 }
 
+// The tick counter's value for a millisecond of the monotonic clock, which
+// does not wrap: the tick is that count taken modulo 2^32.
+std::int32_t tickOf(std::int64_t ms) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(ms)));
+}
+
 // What the loop needs beyond the record: the absolute tick of the last nsi
 // change, because after an evaluation the record holds relative times, and
-// the change after the 15th pulse is not stored at all; and whether the
-// running cycle lost pulses because the record was full.
+// the change after the 15th pulse is not stored at all; whether the running
+// cycle lost pulses because the record was full; and whether it lost
+// changes because the journal ran over (see JournalPasses).
 struct CaptureState {
     std::int32_t lastNsiChange = 0;
     bool pulsesCut = false;
+    bool spoiled = false;
+    // The tick at which the passes resumed after the overrun: a cycle that
+    // begins after it is whole again.
+    std::int32_t spoiledSince = 0;
 };
 
-void emptyCycle(Bench &bench, CaptureState &state) {
+void emptyCycle(Bench &bench, CaptureState &state, std::int32_t now) {
     PulseRecord &record = bench.record;
     record.nsiCount = 0;
     record.nsrCount = 0;
     record.cycleEvaluated = 0;
     state.pulsesCut = false;
+    if (state.spoiled && tickDiff(now, state.spoiledSince) > 0) state.spoiled = false;
     resetDigitLamps(bench.platform.controls);
 }
 
-void resetWithoutNsa(Bench &bench, CaptureState &state) {
+// The steps of one pass. `now` is the tick the step stands at: the tick
+// counter when the lines are read as they are now, the pass's own tick when
+// they are read from the journal.
+
+void resetWithoutNsa(Bench &bench, CaptureState &state, std::int32_t now) {
     const PulseRecord &record = bench.record;
     if (record.nsaCount != 0 || record.nsiCount < 1) return;
-    if (!quietLongerThan(bench.platform.clock.tick(), state.lastNsiChange, resetQuietWithoutNsa))
-        return;
+    if (!quietLongerThan(now, state.lastNsiChange, resetQuietWithoutNsa)) return;
     if (record.nsiCount < fewestKeptWithoutNsa || record.cycleEvaluated == 1)
-        emptyCycle(bench, state);
+        emptyCycle(bench, state, now);
 }
 
-void sampleNsa(Bench &bench, CaptureState &state) {
+void takeNsa(Bench &bench, CaptureState &state, int level, std::int32_t now) {
     PulseRecord &record = bench.record;
-    const int level = bench.platform.lines.readLine(ModemLine::Ri);
     if (level == record.nsaState) return;
     if (record.nsaCount == nsaChangesPerCycle) {
         record.nsaCount = 0;
-        emptyCycle(bench, state);
+        emptyCycle(bench, state, now);
     }
-    record.nsaTimes[record.nsaCount] = bench.platform.clock.tick();
+    record.nsaTimes[record.nsaCount] = now;
     bench.platform.controls.setPicture(ctl::nsaLamp, contactLampPicture(level));
     record.nsaState = level;
     record.nsaCount++;
@@ -94,29 +120,25 @@ void sampleNsa(Bench &bench, CaptureState &state) {
 // nsr is read without debouncing, so a bouncing contact can give more changes
 // than the cycle has slots: those are not stored, but the state and the lamp
 // keep following the line. The readers use only the first two changes.
-void sampleNsr(Bench &bench) {
+void takeNsr(Bench &bench, int level, std::int32_t now) {
     PulseRecord &record = bench.record;
-    const int level = bench.platform.lines.readLine(ModemLine::Dsr);
     if (level == record.nsrState) return;
     if (record.nsrCount < nsrSlots) {
-        record.nsrTimes[record.nsrCount] = bench.platform.clock.tick();
+        record.nsrTimes[record.nsrCount] = now;
         record.nsrCount++;
     }
     bench.platform.controls.setPicture(ctl::nsrLamp, contactLampPicture(level));
     record.nsrState = level;
 }
 
-void sampleNsi(Bench &bench, CaptureState &state) {
+// `first` and `second` are the two reads, bounceDelay apart; `now` is the
+// tick after the second read.
+void takeNsi(Bench &bench, CaptureState &state, int first, int second, std::int32_t now) {
     PulseRecord &record = bench.record;
-    Platform &platform = bench.platform;
-    const int first = platform.lines.readLine(ModemLine::Dcd);
-    platform.clock.sleepMs(record.bounceDelay);
-    const int second = platform.lines.readLine(ModemLine::Dcd);
     if (second != first || second == record.nsiState) return;
 
-    const std::int32_t now = platform.clock.tick();
     record.nsiState = second;
-    platform.controls.setPicture(ctl::nsiLamp, contactLampPicture(second));
+    bench.platform.controls.setPicture(ctl::nsiLamp, contactLampPicture(second));
     state.lastNsiChange = now;
 
     // Every cycle starts with an opening, so that even indices are openings. A
@@ -131,17 +153,186 @@ void sampleNsi(Bench &bench, CaptureState &state) {
     }
     record.nsiTimes[record.nsiCount] = now;
     record.nsiCount++;
-    lightDigitLamp(platform.controls, record.nsiCount);
+    lightDigitLamp(bench.platform.controls, record.nsiCount);
 }
 
-void endCycleIfQuiet(Bench &bench, CaptureState &state) {
+// True when the cycle was evaluated: that holds the thread for a while
+// (strip, tone, maybe a warning box).
+bool endCycleIfQuiet(Bench &bench, CaptureState &state, std::int32_t now) {
     const PulseRecord &record = bench.record;
-    if (record.nsiCount < fewestEvaluated || record.cycleEvaluated != 0) return;
-    if (!quietLongerThan(bench.platform.clock.tick(), state.lastNsiChange, cycleEndQuiet)) return;
+    if (record.nsiCount < fewestEvaluated || record.cycleEvaluated != 0) return false;
+    if (!quietLongerThan(now, state.lastNsiChange, cycleEndQuiet)) return false;
+    if (state.spoiled) {
+        // Changes of this cycle were lost, so its times and its count would
+        // be wrong: it is dropped as the reset rules drop a cycle, and the
+        // next one is measured again.
+        emptyCycle(bench, state, now);
+        state.spoiled = false;
+        return false;
+    }
     evaluateCycle(bench);
     if (state.pulsesCut) {
         bench.platform.dialogs.messageBox(warning::title, warning::tooManyPulses);
         state.pulsesCut = false;
+    }
+    return true;
+}
+
+// The control that ends the test with this event, if it does: any control
+// but the window itself (control 0), or the toggle found released. A close
+// request is swallowed: the test goes on.
+std::optional<int> endingControl(Bench &bench, const WindowEvent &event) {
+    if (event.kind == WindowEvent::Kind::Control && event.control != ctl::window)
+        return event.control;
+    if (bench.platform.controls.state(ctl::testToggle) == 0) return ctl::testToggle;
+    return std::nullopt;
+}
+
+// Without a journal (a port whose driver keeps none) the lines can only be
+// read as they are now: a change is stamped with the tick at which a pass
+// happens to see it, and whatever holds the window thread up delays it.
+void samplePass(Bench &bench, CaptureState &state) {
+    Clock &clock = bench.platform.clock;
+    ContactLines &lines = bench.platform.lines;
+    resetWithoutNsa(bench, state, clock.tick());
+    const int nsa = lines.readLine(ModemLine::Ri);
+    takeNsa(bench, state, nsa, clock.tick());
+    const int nsr = lines.readLine(ModemLine::Dsr);
+    takeNsr(bench, nsr, clock.tick());
+    const int first = lines.readLine(ModemLine::Dcd);
+    clock.sleepMs(bench.record.bounceDelay);
+    const int second = lines.readLine(ModemLine::Dcd);
+    takeNsi(bench, state, first, second, clock.tick());
+    endCycleIfQuiet(bench, state, clock.tick());
+}
+
+int sampleLines(Bench &bench, CaptureState &state) {
+    for (;;) {
+        samplePass(bench, state);
+        const WindowEvent event =
+            bench.platform.events.waitEvent(static_cast<int>(longestEventWait.count()));
+        if (const auto ended = endingControl(bench, event)) return *ended;
+    }
+}
+
+// The passes run on the journal of line changes: the pass of every
+// millisecond tick is run, in order, once the journal holds the levels it
+// reads for good, with exactly what a sampler that never missed a
+// millisecond would have read and stamped, however late the window thread
+// comes to it: while it draws a strip, sounds a tone, shows a warning box
+// or waits for the processor, nothing is lost or shifted.
+//
+// The pass of tick T reads the lines at the start of that tick, at
+// T * 1000 us of the monotonic clock: an edge is stamped with the first tick
+// that begins at or after it, so every edge is stamped alike, at most one
+// tick after it happened. The second nsi read is at the start of tick
+// T + bounceDelay, and the nsi change, like the cycle end that follows it
+// in the pass, stands at that tick: the tick after the second read.
+//
+// The journal is a ring. A window thread held up so long that the ring went
+// round (minutes of a bouncing contact) has lost changes: the passes of the
+// ticks they fell in cannot be run. They go on at the first tick that
+// begins at or after the oldest change still held, and the cycle in
+// progress then is not evaluated, since its times and count would be wrong.
+class JournalPasses {
+public:
+    JournalPasses(Bench &bench, CaptureState &state, const LineJournal &journal)
+        : m_bench(bench),
+          m_state(state),
+          m_journal(journal),
+          m_atTick(journal),
+          m_afterDelay(journal),
+          m_nextTick(bench.platform.clock.monotonicUs() / usPerTick) {}
+
+    // Runs every pass from the last one done up to the latest whose reads
+    // are final and that has begun by now. False when the port stopped
+    // answering: every pass the journal still covered has run then, and no
+    // later one can.
+    bool catchUp() {
+        for (;;) {
+            const JournalMark mark = m_journal.mark();
+            const std::int64_t until =
+                std::min(mark.completeUntilUs, m_bench.platform.clock.monotonicUs());
+            bool evaluated = false;
+            while (!evaluated && readInstant(m_nextTick + m_bench.record.bounceDelay) <= until) {
+                switch (runPass(mark.written)) {
+                    case Pass::Done:
+                        break;
+                    case Pass::Evaluated:
+                        evaluated = true;
+                        break;
+                    case Pass::Overrun:
+                        // Nothing readable at all only while the writer
+                        // overtakes the search; the next look goes on.
+                        if (!resumeAfterOverrun(mark.written)) return mark.answering;
+                        break;
+                }
+            }
+            // The evaluation held the thread: the journal has grown meanwhile.
+            if (!evaluated) return mark.answering;
+        }
+    }
+
+private:
+    enum class Pass { Done, Evaluated, Overrun };
+
+    static std::int64_t readInstant(std::int64_t tickMs) { return tickMs * usPerTick; }
+
+    Pass runPass(std::uint64_t written) {
+        const int delay = m_bench.record.bounceDelay;
+        const auto atTick = m_atTick.levelsAt(readInstant(m_nextTick), written);
+        const auto afterDelay = m_afterDelay.levelsAt(readInstant(m_nextTick + delay), written);
+        if (!atTick || !afterDelay) return Pass::Overrun;
+        const std::int32_t now = tickOf(m_nextTick);
+        const std::int32_t afterSecondRead = tickOf(m_nextTick + delay);
+        ++m_nextTick;
+
+        resetWithoutNsa(m_bench, m_state, now);
+        takeNsa(m_bench, m_state, levelOf(*atTick, ModemLine::Ri), now);
+        takeNsr(m_bench, levelOf(*atTick, ModemLine::Dsr), now);
+        takeNsi(m_bench, m_state, levelOf(*atTick, ModemLine::Dcd),
+                levelOf(*afterDelay, ModemLine::Dcd), afterSecondRead);
+        return endCycleIfQuiet(m_bench, m_state, afterSecondRead) ? Pass::Evaluated : Pass::Done;
+    }
+
+    bool resumeAfterOverrun(std::uint64_t written) {
+        std::uint64_t index = 0;
+        LineChange oldest;
+        if (!oldestReadableEntry(m_journal, m_atTick.next(), written, index, oldest)) return false;
+        m_atTick.restartAt(index, oldest);
+        m_afterDelay.restartAt(index, oldest);
+        // The first tick that begins at or after the oldest change held.
+        const std::int64_t firstWhole = oldest.atUs / usPerTick + (oldest.atUs % usPerTick > 0);
+        m_nextTick = std::max(m_nextTick, firstWhole);
+        m_state.spoiled = true;
+        m_state.spoiledSince = tickOf(m_nextTick);
+        // The lost changes came right before the oldest one held: nsi is
+        // quiet only from here on, or the cycle would seem to have ended
+        // in the gap and its rest be taken for a cycle of its own.
+        m_state.lastNsiChange = m_state.spoiledSince;
+        return true;
+    }
+
+    Bench &m_bench;
+    CaptureState &m_state;
+    const LineJournal &m_journal;
+    JournalCursor m_atTick;      // reads at the start of the pass's tick
+    JournalCursor m_afterDelay;  // the second nsi read, bounceDelay later
+    std::int64_t m_nextTick;     // milliseconds of the monotonic clock
+};
+
+int replayJournal(Bench &bench, CaptureState &state, const LineJournal &journal) {
+    JournalPasses passes(bench, state, journal);
+    for (;;) {
+        if (!passes.catchUp()) return capturePortLost;
+        const WindowEvent event =
+            bench.platform.events.waitEvent(static_cast<int>(journalLookInterval.count()));
+        if (const auto ended = endingControl(bench, event)) {
+            // A sampler that never missed a millisecond had run the passes
+            // up to the moment the event came before it took the event.
+            passes.catchUp();
+            return *ended;
+        }
     }
 }
 
@@ -164,23 +355,10 @@ int runCapture(Bench &bench) {
     controls.setState(ctl::ratioSlider, 0);
 
     CaptureState state;
-    for (;;) {
-        resetWithoutNsa(bench, state);
-        sampleNsa(bench, state);
-        sampleNsr(bench);
-        sampleNsi(bench, state);
-        endCycleIfQuiet(bench, state);
-
-        const WindowEvent event =
-            bench.platform.events.waitEvent(static_cast<int>(longestEventWait.count()));
-        // A close request while the test runs is swallowed: the test goes on.
-        const bool otherControl =
-            event.kind == WindowEvent::Kind::Control && event.control != ctl::window;
-        if (otherControl || controls.state(ctl::testToggle) == 0) {
-            controls.setState(ctl::testToggle, 0);
-            return otherControl ? event.control : ctl::testToggle;
-        }
-    }
+    const LineJournal *journal = bench.platform.lines.journal();
+    const int endedBy = journal ? replayJournal(bench, state, *journal) : sampleLines(bench, state);
+    controls.setState(ctl::testToggle, 0);
+    return endedBy;
 }
 
 }  // namespace kvl

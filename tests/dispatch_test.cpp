@@ -7,6 +7,7 @@
 #include "platform/catalogue.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/initial_window.h"
+#include "tests/support/simulated_dial.h"
 
 namespace kvl {
 namespace {
@@ -300,6 +301,82 @@ TEST_P(RunningTest, ASecondTestStartsLikeTheFirst) {
 
 INSTANTIATE_TEST_SUITE_P(NsrLevels, RunningTest, ::testing::Values(0, 1),
                          [](const auto &info) { return "nsr" + std::to_string(info.param); });
+
+// --- a port that stops answering ---------------------------------------------
+
+// The adapter is pulled out in the middle of a digit: the test ends as
+// switching off ends it, says why, draws nothing from the silence, and after
+// the adapter is back the next test works.
+TEST_F(Shell, APortThatStopsAnsweringEndsTheTestAndTheNextOneWorks) {
+    fake.bench.selectedPort = "COM5";
+    fake.lines.usable = {"COM5"};
+    fake.record.soundAvailable = 1;
+    test::DialDescription d;
+    d.cycles = {test::DialCycle{}};  // a digit 0
+    const test::SimulatedDial dial(d);
+    test::followDial(fake, dial);
+    const std::int64_t lostAt =
+        fake.clock.us() + static_cast<std::int64_t>(dial.cycles()[0].nsi[9] * 1000) + 5000;
+    fake.lines.unansweredFromUs = lostAt;
+    setBounce("3");
+    std::optional<std::string> portAtBox;
+    fake.dialogs.onMessageBox = [&](const test::FakeDialogs::Box &) {
+        portAtBox = fake.lines.openPort;
+    };
+
+    ASSERT_TRUE(pressToggle());
+
+    ASSERT_EQ(fake.dialogs.boxes.size(), 1u);
+    EXPECT_EQ(fake.dialogs.boxes[0].title, "Keine Prüfung möglich !");
+    EXPECT_EQ(fake.dialogs.boxes[0].text, "Der COM Port antwortet nicht mehr (Adapter getrennt ?)");
+    ASSERT_TRUE(portAtBox.has_value());
+    EXPECT_EQ(*portAtBox, "") << "the port is let go before the box waits for the user";
+    EXPECT_LE(fake.clock.us() - lostAt, 10 * 1000) << "ended at the first look after the loss";
+    EXPECT_TRUE(fake.lines.openPort.empty());
+    EXPECT_EQ(fake.lines.closes, 1);
+    EXPECT_EQ(c.state(ctl::testToggle), 0);
+    EXPECT_EQ(text(ctl::testToggle), "Prüfung EINSCHALTEN");
+    expectCommandsEnabled(true);
+    EXPECT_EQ(text(ctl::bounceButton), "EP1");
+    EXPECT_EQ(fake.record.bounceDelay, 0);
+    // Nothing was measured from the failure.
+    EXPECT_EQ(fake.record.stripSlot, 0);
+    EXPECT_EQ(c.picture(ctl::stripView(1)), pic::blankStrip);
+    EXPECT_EQ(text(ctl::frequencyReadout), "0,0");
+    EXPECT_EQ(fake.record.cycleEvaluated, 0);
+    EXPECT_EQ(fake.record.nsiCount, 10) << "the changes up to the loss, and no made-up opening";
+
+    // The adapter is plugged in again.
+    fake.lines.unansweredFromUs.reset();
+    const test::SimulatedDial again(d);
+    test::followDial(fake, again);
+    fake.events.at(fake.clock.now() + static_cast<int>(again.endMs()) + 300,
+                   {WE::Kind::Control, ctl::testToggle});
+    ASSERT_TRUE(pressToggle());
+    EXPECT_EQ(fake.dialogs.boxes.size(), 1u);
+    EXPECT_EQ(fake.lines.openAttempts.size(), 2u);
+    EXPECT_EQ(fake.record.stripSlot, 1);
+    EXPECT_EQ(text(ctl::frequencyReadout), "10.0");
+    EXPECT_EQ(fake.record.nsiCount, 20);
+    EXPECT_TRUE(fake.lines.openPort.empty());
+    EXPECT_EQ(text(ctl::testToggle), "Prüfung EINSCHALTEN");
+    expectCommandsEnabled(true);
+}
+
+// A port that does not answer at all reads every line as 0: nsi reads open.
+TEST_F(Shell, APortThatDoesNotAnswerAtSwitchOnGivesNoTest) {
+    fake.bench.selectedPort = "COM5";
+    fake.lines.usable = {"COM5"};
+    fake.lines.level = [](ModemLine line) { return line == ModemLine::Dcd ? 1 : 0; };
+    fake.lines.unansweredFromUs = fake.clock.us();
+    ASSERT_TRUE(pressToggle());
+    ASSERT_EQ(fake.dialogs.boxes.size(), 1u);
+    EXPECT_EQ(fake.dialogs.boxes[0].title, "Keine Prüfung möglich !");
+    EXPECT_EQ(fake.dialogs.boxes[0].text, "nsi ist offen oder nicht angeschlossen");
+    EXPECT_EQ(fake.events.waits, 0) << "the capture must not start";
+    EXPECT_TRUE(fake.lines.openPort.empty());
+    EXPECT_EQ(text(ctl::testToggle), "Prüfung EINSCHALTEN");
+}
 
 // --- bounce compensation ---------------------------------------------------
 

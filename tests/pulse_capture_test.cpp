@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "measure/pulse_capture.h"
 #include "platform/catalogue.h"
 #include "tests/support/capture_rig.h"
+#include "tests/support/ideal_sampler.h"
 
 namespace kvl::test {
 namespace {
@@ -95,8 +98,10 @@ TEST(PulseCapture, IdealDigitZeroIsMeasuredToTheMillisecond) {
     EXPECT_EQ(picturesSetOn(ctl, ctl::nsaLamp), 2);
     EXPECT_EQ(picturesSetOn(ctl, ctl::nsrLamp), 2);
     EXPECT_EQ(totalRepaints(ctl), 0);
-    // One pass per millisecond: every event wait is 1 ms.
-    for (int limit : rig.fake.events.waitLimits) ASSERT_EQ(limit, 1);
+    // The passes run for every millisecond from the journal; the window
+    // only looks at it as often as the user can see.
+    ASSERT_FALSE(rig.fake.events.waitLimits.empty());
+    for (int limit : rig.fake.events.waitLimits) ASSERT_EQ(limit, 10);
 }
 
 struct ValueCase {
@@ -258,7 +263,9 @@ TEST(PulseCapture, WithoutNsaTheRecordEmptiesRightAfterAnEvaluation) {
 // Several digits in a row must each be measured on their own, wherever the
 // tick counter stands: in its negative half and across its wrap too.
 TEST(PulseCapture, SuccessiveDigitsAreEachEvaluatedAtAnyTick) {
-    const std::int32_t starts[] = {100000, -2000000000, INT32_MAX - 700};
+    // -700 is just below 2^32 as an unsigned count: the tick wraps to 0
+    // while the microseconds of the clock go on.
+    const std::int32_t starts[] = {100000, -2000000000, INT32_MAX - 700, -700};
     for (bool nsa : {true, false}) {
         for (std::int32_t start : starts) {
             SCOPED_TRACE(std::string(nsa ? "nsa" : "no nsa") + ", start " + std::to_string(start));
@@ -366,8 +373,11 @@ TEST(PulseCapture, NsiIsAcceptedOnlyWhenBothReadsAgree) {
     }
 }
 
+// A port without a journal can only be read as it is now: two reads of nsi
+// per pass, a millisecond pass.
 TEST(PulseCapture, ABounceEndedBetweenTheTwoReadsIsNotRecorded) {
     CaptureRig rig;
+    rig.fake.lines.keepsJournal = false;
     rig.switchOn(DialDescription{});
     int dcdReads = 0;
     // The first read of the third pass catches nsi open, the second read closed again.
@@ -384,6 +394,7 @@ TEST(PulseCapture, ABounceEndedBetweenTheTwoReadsIsNotRecorded) {
 
 TEST(PulseCapture, BounceCompensationWaitsBetweenTheTwoReads) {
     CaptureRig rig;
+    rig.fake.lines.keepsJournal = false;
     DialDescription d = oneCycle(pulses(3));
     rig.switchOn(d);
     rig.fake.record.bounceDelay = 4;  // "EP5"
@@ -594,6 +605,244 @@ TEST(PulseCapture, EntryEmptiesTheCycleAndKeepsOldTimes) {
     EXPECT_EQ(ctl.state(ctl::frequencySlider), 0);
     EXPECT_EQ(ctl.text(ctl::ratioReadout), "0");
     EXPECT_EQ(ctl.state(ctl::ratioSlider), 0);
+}
+
+// --- passes run on the journal of line changes --------------------------
+
+std::int32_t plusMs(std::int32_t tick, int ms) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(tick) +
+                                     static_cast<std::uint32_t>(ms));
+}
+
+// An evaluated cycle of the capture against one of the ideal sampler.
+void expectCycle(const CaptureRig &rig, const Evaluation &e, const IdealCycle &c) {
+    const PulseRecord &r = e.record;
+    ASSERT_EQ(r.nsiCount, static_cast<int>(c.nsi.size()));
+    for (int i = 0; i < r.nsiCount; ++i)
+        EXPECT_EQ(plusMs(r.cycleOrigin, r.nsiTimes[i]), rig.tickAt(c.nsi[i])) << "nsi " << i;
+    ASSERT_EQ(r.nsaCount, static_cast<int>(c.nsa.size()));
+    for (int i = 0; i < r.nsaCount; ++i)
+        EXPECT_EQ(r.nsaTimes[i], rig.tickAt(c.nsa[i])) << "nsa " << i;
+    ASSERT_EQ(r.nsrCount, static_cast<int>(c.nsr.size()));
+    for (int i = 0; i < r.nsrCount; ++i)
+        EXPECT_EQ(r.nsrTimes[i], rig.tickAt(c.nsr[i])) << "nsr " << i;
+    const bool saidCut =
+        std::find(e.boxes.begin(), e.boxes.end(), warning::tooManyPulses) != e.boxes.end();
+    EXPECT_EQ(saidCut, c.cut);
+}
+
+void expectLastRecord(const CaptureRig &rig, const IdealRun &ideal) {
+    const PulseRecord &r = rig.fake.record;
+    EXPECT_EQ(r.nsiState, ideal.nsiState);
+    EXPECT_EQ(r.nsaState, ideal.nsaState);
+    EXPECT_EQ(r.nsrState, ideal.nsrState);
+    EXPECT_EQ(r.nsiCount, ideal.nsiCount);
+    EXPECT_EQ(r.nsrCount, ideal.nsrCount);
+    ASSERT_EQ(r.nsaCount, ideal.nsaCount);
+    for (int i = 0; i < r.nsaCount; ++i) EXPECT_EQ(r.nsaTimes[i], rig.tickAt(ideal.nsa[i]));
+}
+
+// The window thread is busy for holdMs once the clock has passed the moment.
+void holdUpWindowAt(CaptureRig &rig, std::int32_t moment, int holdMs) {
+    FakePlatform &fake = rig.fake;
+    auto previous = fake.events.beforeDelivery;
+    auto held = std::make_shared<bool>(false);
+    fake.events.beforeDelivery = [&fake, previous, moment, holdMs, held](const WindowEvent &e) {
+        previous(e);
+        if (*held || tickDiff(fake.clock.now(), moment) < 0) return;
+        *held = true;
+        fake.clock.advance(holdMs);
+    };
+}
+
+DialCycle withNsr(DialCycle c, std::vector<double> nsr) {
+    c.nsrChangesMs = std::move(nsr);
+    return c;
+}
+
+struct IdealCase {
+    const char *name;
+    std::vector<DialCycle> cycles;
+    bool nsaWired;
+    Bounce bounce;
+    int bounceDelay;
+    int holdCycle;  // the window is held up at this cycle's nsi edge holdEdge; -1: never
+    int holdEdge;
+    int holdMs;
+    std::int32_t startTick;
+    std::size_t idealCycles;  // how many cycles the ideal sampler evaluates
+};
+
+void PrintTo(const IdealCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class JournalPasses : public ::testing::TestWithParam<IdealCase> {};
+
+// However late the window thread comes to the journal, the capture records
+// exactly the ticks of a sampler that read the lines at every millisecond.
+TEST_P(JournalPasses, RecordExactlyWhatTheIdealSamplerRecords) {
+    const IdealCase &c = GetParam();
+    CaptureRig rig;
+    rig.fake.events.wakeEveryMs = 0;  // the capture's own pace
+    DialDescription d;
+    d.cycles = c.cycles;
+    d.nsaWired = c.nsaWired;
+    d.nsiBounce = c.bounce;
+    rig.switchOn(d, c.startTick);
+    rig.fake.record.bounceDelay = c.bounceDelay;
+    if (c.holdCycle >= 0)
+        holdUpWindowAt(rig, rig.tickAt(rig.dial().cycles()[c.holdCycle].nsi[c.holdEdge]), c.holdMs);
+    const double stopMs = rig.dial().endMs() + 300;
+    rig.stopAt(stopMs);
+    EXPECT_EQ(rig.runCaptureNow(), ctl::testToggle);
+
+    // Passes up to the one whose second read falls on the stopping tick.
+    const IdealRun ideal = sampleEveryMillisecond(
+        rig.dial(), c.bounceDelay, static_cast<int>(std::ceil(stopMs)) - c.bounceDelay);
+    ASSERT_EQ(ideal.cycles.size(), c.idealCycles);
+    ASSERT_EQ(rig.evaluations.size(), ideal.cycles.size());
+    for (std::size_t k = 0; k < ideal.cycles.size(); ++k) {
+        SCOPED_TRACE("cycle " + std::to_string(k));
+        expectCycle(rig, rig.evaluations[k], ideal.cycles[k]);
+    }
+    expectLastRecord(rig, ideal);
+    EXPECT_EQ(rig.fake.record.stripSlot, static_cast<int>(ideal.cycles.size()));
+    for (int limit : rig.fake.events.waitLimits) ASSERT_EQ(limit, 10);
+    if (c.holdCycle >= 0) {
+        // It really was held up: no look at the journal for holdMs.
+        std::int32_t longest = 0;
+        for (std::size_t i = 1; i < rig.passes.size(); ++i)
+            longest = std::max(longest, tickDiff(rig.passes[i].tick, rig.passes[i - 1].tick));
+        EXPECT_GE(longest, c.holdMs);
+    }
+}
+
+const std::vector<DialCycle> threeDigits = {withNsr(pulses(10, 61.4, 38.3), {-150.5, 640.2}),
+                                            pulses(5, 65.7, 40.2),
+                                            withNsr(pulses(10, 62.5, 37.5), {3.3})};
+
+INSTANTIATE_TEST_SUITE_P(
+    PulseCapture, JournalPasses,
+    ::testing::Values(
+        IdealCase{"atItsOwnPace", threeDigits, true, {}, 0, -1, 0, 0, 100000, 3},
+        IdealCase{"heldUp500msMidCycle", threeDigits, true, {}, 0, 1, 3, 500, 100000, 3},
+        IdealCase{"heldUpOverACycleEnd", threeDigits, true, {}, 0, 0, 19, 500, 100000, 3},
+        IdealCase{"heldUpWithoutNsa", threeDigits, false, {}, 0, 1, 2, 500, 100000, 3},
+        IdealCase{"bouncingEp1", {pulses(10), pulses(4)}, true, {2, 0.6}, 0, -1, 0, 0, 100000, 2},
+        IdealCase{
+            "bouncingEp1HeldUp", {pulses(10), pulses(4)}, true, {2, 0.6}, 0, 0, 7, 500, 100000, 2},
+        IdealCase{"bouncingEp3", {pulses(10), pulses(4)}, true, {3, 0.7}, 2, -1, 0, 0, 100000, 2},
+        IdealCase{
+            "bouncingEp3HeldUp", {pulses(10), pulses(4)}, true, {3, 0.7}, 2, 0, 5, 500, 100000, 2},
+        IdealCase{
+            "bouncingEp6HeldUp", {pulses(10), pulses(4)}, true, {3, 0.7}, 5, 1, 2, 500, 100000, 2},
+        // The tick passes 2^32 during the hold-up.
+        IdealCase{"heldUpAcrossTheTickWrap", threeDigits, true, {}, 0, 1, 3, 500, -1900, 3}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(PulseCapture, ADigitDialledWhileAWarningBoxIsOpenIsDrawnWithItsTrueTicksAfterIt) {
+    CaptureRig rig;
+    rig.fake.events.wakeEveryMs = 0;
+    DialDescription d;
+    DialCycle tooOpen = pulses(10, 91, 9);  // draws the ratio warning
+    tooOpen.restMs = 200;
+    d.cycles = {tooOpen, pulses(4, 63, 39)};
+    rig.switchOn(d);
+    std::int32_t boxOpened = 0;
+    std::int32_t boxClosed = 0;
+    auto previous = rig.fake.dialogs.onMessageBox;
+    rig.fake.dialogs.onMessageBox = [&](const FakeDialogs::Box &box) {
+        previous(box);
+        boxOpened = rig.fake.clock.now();
+        rig.fake.clock.advance(3000);  // the user reads it for 3 s
+        boxClosed = rig.fake.clock.now();
+    };
+    const double stopMs = rig.dial().endMs() + 300;
+    rig.stopAt(stopMs);
+    rig.runCaptureNow();
+
+    const IdealRun ideal = sampleEveryMillisecond(rig.dial(), 0, static_cast<int>(stopMs));
+    ASSERT_EQ(ideal.cycles.size(), 2u);
+    ASSERT_EQ(rig.evaluations.size(), 2u);
+    EXPECT_EQ(rig.evaluations[0].boxes, std::vector<std::string>{warning::ratio});
+    // The second digit was dialled while the box was open...
+    const CycleMoments &second = rig.dial().cycles()[1];
+    EXPECT_GT(tickDiff(rig.tickAt(second.nsaClose), boxOpened), 0);
+    EXPECT_LT(tickDiff(rig.tickAt(second.nsaOpen), boxClosed), 0);
+    // ...and is drawn after it closed, with the ticks it happened at.
+    EXPECT_GE(tickDiff(rig.evaluations[1].tick, boxClosed), 0);
+    expectCycle(rig, rig.evaluations[1], ideal.cycles[1]);
+    EXPECT_EQ(rig.evaluations[1].frequencyText, "9.8");
+    EXPECT_EQ(rig.fake.record.stripSlot, 2);
+    expectLastRecord(rig, ideal);
+}
+
+// The journal is a ring: indices run on past its size. A reader that keeps
+// up reads every change; one that was held up until the ring went round has
+// lost changes, and the cycle they belong to is not drawn, while the
+// cycles before and after it are measured exactly.
+TEST(PulseCapture, TheJournalsRingGoesRound) {
+    struct Case {
+        const char *name;
+        int holdMs;
+        std::vector<std::size_t> drawn;  // the ideal sampler's cycles that are drawn
+    };
+    const Case cases[] = {{"kept up", 0, {0, 1, 2}}, {"fell behind", 600, {0, 2}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CaptureRig rig;
+        rig.fake.events.wakeEveryMs = 0;
+        rig.fake.lines.journalCapacity = 6;
+        DialDescription d;
+        d.cycles = {pulses(10), pulses(10, 64, 37), pulses(7, 60, 40)};
+        rig.switchOn(d);
+        if (c.holdMs) holdUpWindowAt(rig, rig.tickAt(rig.dial().cycles()[1].nsi[4]), c.holdMs);
+        const double stopMs = rig.dial().endMs() + 300;
+        rig.stopAt(stopMs);
+        rig.runCaptureNow();
+
+        EXPECT_GT(rig.fake.lines.journalEntries().size(), 60u);
+        const IdealRun ideal = sampleEveryMillisecond(rig.dial(), 0, static_cast<int>(stopMs));
+        ASSERT_EQ(ideal.cycles.size(), 3u);
+        ASSERT_EQ(rig.evaluations.size(), c.drawn.size());
+        for (std::size_t k = 0; k < c.drawn.size(); ++k) {
+            SCOPED_TRACE("drawn " + std::to_string(k));
+            expectCycle(rig, rig.evaluations[k], ideal.cycles[c.drawn[k]]);
+        }
+        EXPECT_EQ(rig.fake.record.stripSlot, static_cast<int>(c.drawn.size()));
+        expectLastRecord(rig, ideal);
+    }
+}
+
+// The port stops answering: the passes run up to the last instant the
+// journal is sure of, and the capture ends without taking the silence for
+// the contacts opening.
+TEST(PulseCapture, APortThatStopsAnsweringEndsTheCaptureWithoutAStrip) {
+    CaptureRig rig;
+    rig.fake.events.wakeEveryMs = 0;
+    DialDescription d;
+    d.cycles = {pulses(3), pulses(10)};
+    rig.switchOn(d);
+    const CycleMoments &second = rig.dial().cycles()[1];
+    const std::int64_t lostAt =
+        rig.fake.clock.us() + static_cast<std::int64_t>(second.nsi[9] * 1000) + 300;
+    rig.fake.lines.unansweredFromUs = lostAt;
+    rig.stopAt(rig.dial().endMs() + 300);
+
+    EXPECT_EQ(rig.runCaptureNow(), capturePortLost);
+    EXPECT_EQ(rig.fake.controls.state(ctl::testToggle), 0);
+    // Ended at the first look after the loss.
+    EXPECT_LE(rig.fake.clock.us() - lostAt, 10 * 1000);
+    // The first digit, complete before, was drawn; the second was not.
+    ASSERT_EQ(rig.evaluations.size(), 1u);
+    EXPECT_EQ(rig.evaluations[0].record.nsiCount, 6);
+    const IdealRun ideal =
+        sampleEveryMillisecond(rig.dial(), 0, static_cast<int>((lostAt - 1) / 1000 - rig.start));
+    expectLastRecord(rig, ideal);
+    EXPECT_EQ(rig.fake.record.nsiCount, 10);
+    EXPECT_EQ(rig.fake.record.nsiState, 1) << "no opening made up from the silence";
+    EXPECT_EQ(rig.fake.record.stripSlot, 1);
 }
 
 TEST(Lamps, ResetPutsOutTheHighLampsFirstThenOneToTen) {

@@ -9,6 +9,9 @@
 namespace kvl::test {
 
 CaptureRig::CaptureRig() {
+    // The window wakes every millisecond (its own repaints and timers): the
+    // tests see the record as it stands after each tick's pass.
+    fake.events.wakeEveryMs = 1;
     fake.controls.onStateSet = [this](int id, int) {
         // The ratio slider is the last thing an evaluation sets before the strip.
         if (id != ctl::ratioSlider || fake.record.cycleEvaluated != 1) return;

@@ -1,6 +1,8 @@
 // Korvalin dial tester tests - scripted fakes of every platform facility.
 #include "tests/support/fake_platform.h"
 
+#include <algorithm>
+
 namespace kvl::test {
 
 FakeControls::Control &FakeControls::make(int id, const std::string &kind, Rect r) {
@@ -176,15 +178,16 @@ WindowEvent FakeEvents::waitEvent(int maxMs) {
     waitLimits.push_back(maxMs);
     WindowEvent e;
     // Added without signed overflow: the fake clock may be set just before the wrap.
+    const int ms = wakeEveryMs > 0 && wakeEveryMs < maxMs ? wakeEveryMs : maxMs;
     const std::int32_t deadline = static_cast<std::int32_t>(
-        static_cast<std::uint32_t>(m_clock.now()) + static_cast<std::uint32_t>(maxMs));
+        static_cast<std::uint32_t>(m_clock.now()) + static_cast<std::uint32_t>(ms));
     if (!m_scheduled.empty() && tickDiff(m_scheduled.begin()->first, deadline) <= 0) {
         auto it = m_scheduled.begin();
         if (tickDiff(it->first, m_clock.now()) > 0) m_clock.set(it->first);
         e = it->second;
         m_scheduled.erase(it);
     } else {
-        m_clock.advance(maxMs);
+        m_clock.advance(ms);
     }
     if (beforeDelivery) beforeDelivery(e);
     return e;
@@ -263,13 +266,88 @@ bool FakeLines::openContactPort(const std::string &name) {
     openAttempts.push_back(name);
     if (!openPort.empty() || usable.count(name) == 0) return false;
     openPort = name;
+    m_entries.clear();
+    // Entry 0, the levels found at the open, is written at the first look.
+    if (m_clock) m_journalledUntilUs = m_clock->us() - 1;
     return true;
+}
+
+void FakeLines::setRts(bool on) {
+    // What happened before with the old RTS level is journalled first; the
+    // present instant is looked at again with the new one.
+    if (m_clock && !openPort.empty()) {
+        journalUpTo(m_clock->us());
+        m_journalledUntilUs = m_clock->us() - 1;
+    }
+    rts = on;
+    rtsCalls.push_back(on);
 }
 
 int FakeLines::readLine(ModemLine line) {
     reads[line]++;
     if (openPort.empty() || !rts || !level) return 0;
+    if (m_clock && !answeringAt(m_clock->us())) return 0;
     return level(line) ? 1 : 0;
+}
+
+void FakeLines::closeContactPort() {
+    closes++;
+    openPort.clear();
+    m_entries.clear();
+}
+
+const LineJournal *FakeLines::journal() const {
+    if (!m_clock || !keepsJournal || openPort.empty()) return nullptr;
+    return this;
+}
+
+unsigned FakeLines::levelsAt(std::int64_t us) {
+    if (!rts || !level) return 0;
+    const std::int64_t present = m_clock->us();
+    m_clock->setUs(us);
+    unsigned levels = 0;
+    for (ModemLine line : {ModemLine::Dcd, ModemLine::Dsr, ModemLine::Ri})
+        if (level(line)) levels |= levelBit(line);
+    m_clock->setUs(present);
+    return levels;
+}
+
+void FakeLines::journalUpTo(std::int64_t us) {
+    if (!answeringAt(us)) us = *unansweredFromUs - 1;
+    std::int64_t t = m_journalledUntilUs + 1;
+    auto hint = std::lower_bound(changeHintsUs.begin(), changeHintsUs.end(), t);
+    while (t <= us) {
+        const unsigned levels = levelsAt(t);
+        if (m_entries.empty() || m_entries.back().levels != levels)
+            m_entries.push_back({t, levels});
+        m_journalledUntilUs = t;
+        // The next instant to look at: a millisecond start or a hinted edge.
+        std::int64_t next = (t / 1000 + 1) * 1000;
+        while (hint != changeHintsUs.end() && *hint <= t) ++hint;
+        if (hint != changeHintsUs.end() && *hint < next) next = *hint;
+        t = next;
+    }
+    if (m_journalledUntilUs < us) m_journalledUntilUs = us;
+}
+
+JournalMark FakeLines::mark() const {
+    journalLooks++;
+    auto &self = const_cast<FakeLines &>(*this);
+    const std::int64_t now = m_clock->us();
+    self.journalUpTo(now);
+    JournalMark m;
+    m.written = m_entries.size();
+    m.answering = answeringAt(now);
+    m.completeUntilUs = m.answering ? now : *unansweredFromUs - 1;
+    return m;
+}
+
+bool FakeLines::entry(std::uint64_t index, LineChange &out) const {
+    const std::uint64_t written = m_entries.size();
+    if (index >= written) return false;
+    if (journalCapacity != 0 && written - index > journalCapacity) return false;
+    out = m_entries[index];
+    return true;
 }
 
 }  // namespace kvl::test

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "measure/bench.h"
+#include "platform/line_journal.h"
 #include "platform/platform.h"
 
 namespace kvl::test {
@@ -36,6 +37,8 @@ public:
     std::int32_t now() const {
         return static_cast<std::int32_t>(static_cast<std::uint32_t>(m_us / 1000));
     }
+    std::int64_t us() const { return m_us; }
+    void setUs(std::int64_t us) { m_us = us; }
 
     std::vector<int> sleeps;
     LocalDateTime dateTime{2026, 12, 11, 9, 5, 7};
@@ -144,6 +147,10 @@ public:
 
     // Called before each wait returns; a test can act on the window in it.
     std::function<void(const WindowEvent &)> beforeDelivery;
+    // When above 0, a wait ends after at most this many ms even if it may
+    // last longer, with nothing of interest: as when the window wakes for
+    // its own repaints and timers. A test sees the record at every such wake.
+    int wakeEveryMs = 0;
     int waits = 0;
     std::vector<int> waitLimits;  // -1 for waits without a limit
 
@@ -268,20 +275,22 @@ private:
 
 // Lines whose levels a function of the fake time gives (a simulated dial, or
 // a test's own script). Ports in `usable` open; RTS must be on for a level.
-class FakeLines : public ContactLines {
+//
+// With a clock, an open port also keeps a journal of the changes, as the
+// real contact lines do. It is written lazily whenever it is looked at: the
+// level function is looked at at the start of every millisecond and at every
+// instant of `changeHintsUs` since the last look (the clock is set there
+// for the moment), and a change of the levels becomes an entry. The journal
+// is complete up to the clock's present instant.
+class FakeLines : public ContactLines, private LineJournal {
 public:
+    explicit FakeLines(FakeClock *clock = nullptr) : m_clock(clock) {}
+
     bool openContactPort(const std::string &name) override;
-    void setRts(bool on) override {
-        rts = on;
-        rtsCalls.push_back(on);
-    }
+    void setRts(bool on) override;
     int readLine(ModemLine line) override;
-    void closeContactPort() override {
-        closes++;
-        openPort.clear();
-    }
-    // The capture does not read a journal yet.
-    const LineJournal *journal() const override { return nullptr; }
+    void closeContactPort() override;
+    const LineJournal *journal() const override;
 
     std::set<std::string> usable;
     std::vector<std::string> openAttempts;
@@ -292,6 +301,33 @@ public:
     std::map<ModemLine, int> reads;
     // Level of a line at the present moment; default: all open.
     std::function<int(ModemLine)> level;
+
+    // False: a port whose driver keeps no journal.
+    bool keepsJournal = true;
+    // Instants (us, ascending) at which the levels may change between two
+    // millisecond starts: the exact edges of a simulated dial.
+    std::vector<std::int64_t> changeHintsUs;
+    // Entries the ring holds; 0 for room without end.
+    std::uint64_t journalCapacity = 0;
+    // From this instant on the port does not answer (adapter pulled out):
+    // every read gives 0, the journal ends just before it and says so.
+    std::optional<std::int64_t> unansweredFromUs;
+    // Looks at the journal (marks taken).
+    mutable int journalLooks = 0;
+    // Every entry written since the port was opened.
+    const std::vector<LineChange> &journalEntries() const { return m_entries; }
+
+private:
+    JournalMark mark() const override;
+    bool entry(std::uint64_t index, LineChange &out) const override;
+    bool answeringAt(std::int64_t us) const { return !unansweredFromUs || us < *unansweredFromUs; }
+    unsigned levelsAt(std::int64_t us);
+    void journalUpTo(std::int64_t us);
+
+    FakeClock *m_clock;
+    std::vector<LineChange> m_entries;
+    // Instants up to this one are in the journal.
+    std::int64_t m_journalledUntilUs = 0;
 };
 
 class FakeSystem : public System {
@@ -316,7 +352,7 @@ struct FakePlatform {
     FakeEvents events{clock};
     FakeDialogs dialogs;
     FakeSound sound{&clock};
-    FakeLines lines;
+    FakeLines lines{&clock};
     FakeSystem system;
     Platform platform{controls, pictures, events, dialogs, sound, lines, clock, system};
     PulseRecord record;

@@ -2,6 +2,7 @@
 #include "tests/support/simulated_dial.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace kvl::test {
@@ -91,14 +92,28 @@ void attachDial(FakeLines &lines, const SimulatedDial &dial, std::function<doubl
 }
 
 std::function<double()> fakeClockTime(const FakeClock &clock, std::int32_t startTick) {
-    return [&clock, startTick] { return static_cast<double>(tickDiff(clock.now(), startTick)); };
+    return [&clock, startTick] {
+        return tickDiff(clock.now(), startTick) + static_cast<double>(clock.us() % 1000) / 1000.0;
+    };
+}
+
+void followDial(FakePlatform &fake, const SimulatedDial &dial) {
+    const std::int64_t startUs = fake.clock.us();
+    const FakeClock &clock = fake.clock;
+    attachDial(fake.lines, dial,
+               [&clock, startUs] { return static_cast<double>(clock.us() - startUs) / 1000.0; });
+    std::vector<std::int64_t> &hints = fake.lines.changeHintsUs;
+    hints.clear();
+    for (ModemLine line : {ModemLine::Dcd, ModemLine::Dsr, ModemLine::Ri})
+        for (double ms : dial.changes(line)) hints.push_back(startUs + std::llround(ms * 1000.0));
+    std::sort(hints.begin(), hints.end());
 }
 
 void connectDial(FakePlatform &fake, const SimulatedDial &dial) {
     fake.lines.usable.insert("COM1");
     fake.lines.openContactPort("COM1");
     fake.lines.setRts(true);
-    attachDial(fake.lines, dial, fakeClockTime(fake.clock, fake.clock.now()));
+    followDial(fake, dial);
 }
 
 }  // namespace kvl::test

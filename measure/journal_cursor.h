@@ -1,0 +1,42 @@
+// Korvalin dial tester - walking forward through the journal of line changes.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/line_journal.h"
+
+namespace kvl {
+
+// The levels of the three inputs at ever later instants, read from a journal
+// that the thread following the port keeps writing meanwhile.
+class JournalCursor {
+public:
+    explicit JournalCursor(const LineJournal &journal) : m_journal(journal) {}
+
+    // The levels at instant `us`; the instants asked of one cursor never go
+    // back. `written` is the count of a mark whose completeUntilUs is not
+    // before `us`, so every change up to `us` is among those entries. Empty
+    // when an entry it needs has been overwritten: the reader fell behind
+    // the ring by a whole turn.
+    std::optional<unsigned> levelsAt(std::int64_t us, std::uint64_t written);
+
+    // Goes on from entry `index`, whose content is `change`, as if it had
+    // just been read.
+    void restartAt(std::uint64_t index, const LineChange &change);
+
+    // The index of the first entry not read yet.
+    std::uint64_t next() const { return m_next; }
+
+private:
+    const LineJournal &m_journal;
+    std::uint64_t m_next = 0;
+    unsigned m_levels = 0;
+};
+
+// The oldest entry at or after `from` that the ring still holds, with its
+// content; false when none of the `written` entries from `from` on can be read.
+bool oldestReadableEntry(const LineJournal &journal, std::uint64_t from, std::uint64_t written,
+                         std::uint64_t &index, LineChange &change);
+
+}  // namespace kvl
