@@ -412,6 +412,8 @@ TEST(PulseCapture, BounceCompensationWaitsBetweenTheTwoReads) {
         ASSERT_EQ(tickDiff(readTicks[i + 1], readTicks[i]), 4);
     for (int ms : clock.sleeps) ASSERT_EQ(ms, 4);
     EXPECT_EQ(clock.sleeps.size(), readTicks.size() / 2);
+    // Read as they are now, the lines need a pass every millisecond.
+    for (int limit : rig.fake.events.waitLimits) ASSERT_EQ(limit, 1);
     ASSERT_EQ(rig.evaluations.size(), 1u);
     // Each change carries the tick after the second read: no more than a pass late.
     const CycleMoments &m = rig.dial().cycles()[0];
