@@ -175,7 +175,7 @@ int runCapture(Bench &bench) {
             bench.platform.events.waitEvent(static_cast<int>(longestEventWait.count()));
         // A close request while the test runs is swallowed: the test goes on.
         const bool otherControl =
-            event.kind == WindowEvent::Kind::Control && event.control != ctl::window;
+            event.kind == WindowEvent::Kind::Control && event.control != WindowEvent::windowItself;
         if (otherControl || controls.state(ctl::testToggle) == 0) {
             controls.setState(ctl::testToggle, 0);
             return otherControl ? event.control : ctl::testToggle;
