@@ -52,8 +52,8 @@ constexpr int exitButton = 150;
 constexpr int bounceButton = 160;
 // The seven commands of the right-hand column, in catalogue order: a running
 // test and a shown chart lock them, leaving the evaluation enables them again.
-constexpr std::array<int, 7> commands{testToggle, idealDialButton, printButton, saveButton,
-                                      helpButton, exitButton,      bounceButton};
+inline constexpr std::array<int, 7> commands{testToggle, idealDialButton, printButton, saveButton,
+                                             helpButton, exitButton,      bounceButton};
 
 constexpr int stripScrollArea = 172;
 constexpr int helpPicture = 173;
