@@ -3,6 +3,8 @@
 
 #include "app/command_texts.h"
 #include "platform/catalogue.h"
+#include "reference/dial_table.h"
+#include "strip/strip_geometry.h"
 
 namespace kvl {
 
@@ -49,7 +51,7 @@ ControlSpec button(int id, Rect r, std::string text, ControlKind kind = ControlK
     return s;
 }
 
-ControlSpec image(int id, Rect r, int picture, int parent = 0) {
+ControlSpec image(int id, Rect r, int picture, int parent = ctl::window) {
     ControlSpec s;
     s.id = id;
     s.kind = ControlKind::ImageView;
@@ -138,17 +140,17 @@ std::vector<ControlSpec> makeCatalogue() {
     add(button(ctl::helpButton, {1110, 150, 160, 25}, "Hilfe COM und Programm"));
     add(button(ctl::exitButton, {1110, 185, 160, 25}, "Programm Ende"));
     for (int k = 0; k <= 5; ++k) {
-        add(bar(5000 + k, {1110, 8 + 35 * k, 160, 2}, frameGrey));
-        add(bar(5010 + k, {1110, 35 + 35 * k, 160, 2}, frameGrey));
-        add(bar(5020 + k, {1108, 8 + 35 * k, 2, 29}, borderGrey));
-        add(bar(5030 + k, {1270, 8 + 35 * k, 2, 29}, borderGrey));
+        add(bar(ctl::buttonFrameTop(k), {1110, 8 + 35 * k, 160, 2}, frameGrey));
+        add(bar(ctl::buttonFrameBottom(k), {1110, 35 + 35 * k, 160, 2}, frameGrey));
+        add(bar(ctl::buttonFrameLeft(k), {1108, 8 + 35 * k, 2, 29}, borderGrey));
+        add(bar(ctl::buttonFrameRight(k), {1270, 8 + 35 * k, 2, 29}, borderGrey));
     }
     add(withToolTip(button(ctl::bounceButton, {1065, 10, 32, 25}, "EP1"),
                     "Nur zur Fehlereingrenzung nsi !"));
-    add(bar(5040, {1065, 8, 32, 2}, frameGrey));
-    add(bar(5041, {1065, 35, 32, 2}, frameGrey));
-    add(bar(5042, {1063, 8, 2, 29}, frameGrey));
-    add(bar(5043, {1097, 8, 2, 29}, frameGrey));
+    add(bar(ctl::bounceFrameTop, {1065, 8, 32, 2}, frameGrey));
+    add(bar(ctl::bounceFrameBottom, {1065, 35, 32, 2}, frameGrey));
+    add(bar(ctl::bounceFrameLeft, {1063, 8, 2, 29}, frameGrey));
+    add(bar(ctl::bounceFrameRight, {1097, 8, 2, 29}, frameGrey));
     add(label(ctl::creditLabel, {1190, 440, 80, 12}, creditLine, creditFront));
 
     ControlSpec table;
@@ -157,13 +159,8 @@ std::vector<ControlSpec> makeCatalogue() {
     table.rect = {10, 225, 1200, 205};
     table.front = tableFront;
     table.back = tableBack;
-    table.columns = {{"Fernsprechapparat/Nummernschalter", 300},
-                     {"Hersteller", 200},
-                     {"nsi", 50},
-                     {"nsr", 50},
-                     {"nsa", 50},
-                     {"RTS", 100},
-                     {"Bemerkungen und Besonderheiten", 430}};
+    for (const DialColumn &column : dialColumns)
+        table.columns.emplace_back(std::string(column.title), column.width);
     table.visible = false;
     add(table);
     add(hidden(image(ctl::helpPicture, {10, 225, 1200, 250}, pic::wiringPicture)));
@@ -190,12 +187,12 @@ std::vector<ControlSpec> makeCatalogue() {
     area.id = ctl::stripScrollArea;
     area.kind = ControlKind::ScrollArea;
     area.rect = {10, 240, 1260, 175};
-    area.innerWidth = 1400;
-    area.innerHeight = 150;
+    area.innerWidth = strip::width;
+    area.innerHeight = strip::height;
     area.scrollStep = 10;
     add(area);
-    for (int n = 1; n <= 10; ++n)
-        add(image(ctl::stripView(n), {(n - 1) * 1450, 0, 1, 1}, pic::stripImage(1),
+    for (int n = 1; n <= strip::slots; ++n)
+        add(image(ctl::stripView(n), {(n - 1) * strip::viewPitch, 0, 1, 1}, pic::stripImage(1),
                   ctl::stripScrollArea));
     return c;
 }

@@ -22,7 +22,7 @@ struct ControlSpec {
     std::optional<Rgb> back;
     std::string toolTip;
     int picture = -1;  // image views
-    int parent = 0;    // image views inside a scroll area
+    int parent = 0;    // image views: the window (0) or a scroll area
     int minimum = 0;   // track bars
     int maximum = 0;
     int value = 0;

@@ -1,8 +1,7 @@
 // Korvalin dial tester - the event loop and the command table.
 #include "app/dispatch.h"
 
-#include "evaluation/pulse_pause_chart.h"
-#include "evaluation/running_time_chart.h"
+#include "app/ten_cycle_charts.h"
 #include "measure/ideal_dial.h"
 #include "platform/catalogue.h"
 #include "strip/printing.h"

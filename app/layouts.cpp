@@ -70,9 +70,7 @@ void stepHelpPage(Bench &bench) {
 
 void leaveEvaluation(Bench &bench) {
     Controls &controls = bench.platform.controls;
-    for (int id : {ctl::testToggle, ctl::idealDialButton, ctl::printButton, ctl::saveButton,
-                   ctl::helpButton, ctl::exitButton, ctl::bounceButton})
-        controls.setEnabled(id, true);
+    for (int id : ctl::commands) controls.setEnabled(id, true);
     controls.setVisible(ctl::runningTimeChartView, false);
     controls.setVisible(ctl::pulsePauseChartView, false);
     controls.setVisible(ctl::stripScrollArea, true);

@@ -2,9 +2,9 @@
 #include "app/main_window.h"
 
 #include "app/control_catalogue.h"
+#include "app/fill_dial_table.h"
 #include "app/window_pictures.h"
 #include "platform/catalogue.h"
-#include "reference/dial_table.h"
 
 namespace kvl {
 

@@ -4,6 +4,7 @@
 #include <QApplication>
 
 #include "app/dispatch.h"
+#include "app/draw_strip.h"
 #include "app/shut_down.h"
 #include "app/start_sequence.h"
 #include "contacts/serial_contact_lines.h"
@@ -31,7 +32,7 @@ int runProgram(int argc, char **argv) {
 
     PulseRecord record;
     CycleHistory history;
-    Bench bench{platform, record, history, {}, {}};
+    Bench bench{platform, record, history, {}, {}, drawStrip};
 
     if (startSequence(bench) == StartOutcome::Running) runEventLoop(bench);
     return shutDown(bench);

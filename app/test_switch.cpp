@@ -5,6 +5,7 @@
 #include "app/dispatch.h"
 #include "measure/pulse_capture.h"
 #include "platform/catalogue.h"
+#include "strip/strip_geometry.h"
 
 namespace kvl {
 
@@ -15,16 +16,14 @@ namespace {
 // nsi is read only after the lines have settled.
 constexpr std::chrono::milliseconds rtsSettleTime{100};
 
-// Room for the first strip and the gap to the second; the strip renderer
+// Room for the first strip and the gap to the second; the strip drawing
 // widens the inner area as further strips arrive.
-constexpr int firstStripInnerWidth = 1450;
+constexpr int firstStripInnerWidth = strip::viewPitch;
 
-// The commands that a running test locks; the toggle itself stays usable.
-constexpr int lockedCommands[] = {ctl::idealDialButton, ctl::printButton, ctl::saveButton,
-                                  ctl::helpButton,      ctl::exitButton,  ctl::bounceButton};
-
+// A running test locks the commands; the toggle itself stays usable.
 void enableCommands(Controls &controls, bool enabled) {
-    for (int id : lockedCommands) controls.setEnabled(id, enabled);
+    for (int id : ctl::commands)
+        if (id != ctl::testToggle) controls.setEnabled(id, enabled);
 }
 
 void resetBounceCompensation(Bench &bench) {

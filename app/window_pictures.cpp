@@ -1,7 +1,8 @@
 // Korvalin dial tester - the pictures drawn for the window at start-up.
 #include "app/window_pictures.h"
 
-#include "platform/catalogue.h"
+#include "platform/picture_catalogue.h"
+#include "strip/strip_geometry.h"
 
 namespace kvl {
 
@@ -63,10 +64,10 @@ bool drawDigitHintImage(PictureStore &pictures) {
 }
 
 bool drawBlankStrip(PictureStore &pictures) {
-    Picture *strip = pictures.create(pic::blankStrip, 1400, 150);
-    if (!strip) return false;
-    strip->fillBox(0, 0, 1400, 150, colours::chartBackground);
-    strip->text(220, 30, "Wahl der Ziffer 2 bis 0 ", colours::coarseGridColour, TextFont::Font0);
+    Picture *blank = pictures.create(pic::blankStrip, strip::width, strip::height);
+    if (!blank) return false;
+    blank->fillBox(0, 0, strip::width, strip::height, colours::chartBackground);
+    blank->text(220, 30, "Wahl der Ziffer 2 bis 0 ", colours::coarseGridColour, TextFont::Font0);
     return true;
 }
 

@@ -37,15 +37,14 @@
 #include <vector>
 
 #include "app/dispatch.h"
+#include "app/draw_strip.h"
 #include "app/start_sequence.h"
-#include "evaluation/pulse_pause_chart.h"
-#include "evaluation/running_time_chart.h"
+#include "app/ten_cycle_charts.h"
 #include "measure/ideal_dial.h"
 #include "platform/catalogue.h"
 #include "platform/qt/qt_controls.h"
 #include "platform/qt/qt_events.h"
 #include "platform/qt/system_clock.h"
-#include "strip/draw_strip.h"
 #include "strip/strip_export.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/simulated_dial.h"
@@ -690,7 +689,7 @@ int main(int argc, char **argv) {
         WindowEvent waitEvent(int maxMs) override { return target->waitEvent(maxMs); }
     } events;
     Platform platform{controls, pictures, events, dialogs, sound, lines, clock, system};
-    Bench bench{platform, record, history, {}, {}};
+    Bench bench{platform, record, history, {}, {}, drawStrip};
     PassRecorder recorder(qtEvents, bench);
     events.target = &recorder;
 

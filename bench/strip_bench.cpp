@@ -9,11 +9,10 @@
 #include <functional>
 #include <string>
 
-#include "evaluation/pulse_pause_chart.h"
-#include "evaluation/running_time_chart.h"
+#include "app/draw_strip.h"
+#include "app/ten_cycle_charts.h"
 #include "measure/ideal_dial.h"
 #include "strip/bmp_writer.h"
-#include "strip/draw_strip.h"
 #include "strip/jpeg_writer.h"
 #include "strip/strip_export.h"
 #include "tests/support/fake_platform.h"

@@ -4,9 +4,7 @@
 #include <string>
 
 #include "evaluation/chart_frame.h"
-#include "evaluation/chart_view.h"
 #include "evaluation/own_transitions.h"
-#include "platform/catalogue.h"
 
 namespace kvl {
 namespace {
@@ -102,35 +100,26 @@ Extremes scanExtremes(const Picture &p) {
 
 }  // namespace
 
-void drawPulsePauseChart(Bench &bench) {
-    Controls &controls = bench.platform.controls;
-    lockCommandsForChart(controls);
+void renderPulsePauseChart(Picture &p, const CycleHistory &history) {
+    chart::drawGrid(p, 15, 10, {15, 65, 115, 165});
+    chart::drawCycleLabels(p);
+    drawAxesAndScale(p);
+    for (int c = 1; c <= chart::cycles; ++c) drawCycle(p, history, c);
 
-    Picture *picture =
-        bench.platform.pictures.create(pic::pulsePauseChart, chart::width, chart::height);
-    if (picture) {
-        Picture &p = *picture;
-        chart::drawGrid(p, 15, 10, {15, 65, 115, 165});
-        chart::drawCycleLabels(p);
-        drawAxesAndScale(p);
-        for (int c = 1; c <= chart::cycles; ++c) drawCycle(p, bench.history, c);
-
-        const Extremes e = scanExtremes(p);
-        // Without a single open time there is nothing to compare; a figure
-        // would be invented.
-        if (e.anyBar) {
-            chart::drawDashedRow(p, firstDashX, lastDashX, e.highestBlueRow, colours::blue);
-            chart::drawDashedRow(p, firstDashX, lastDashX, e.lowestRedRow, colours::blue);
-            // The figure keeps clear of the legend, however many digits it has.
-            const std::string difference =
-                "max. Differenz nsi: " + std::to_string(e.lowestRedRow - e.highestBlueRow) + "ms";
-            p.text(chart::fittedTextX(difference, differenceX, legendX - textGap), textRow,
-                   difference, colours::blue);
-        }
-        p.text(legendX, textRow, "nsi zu", colours::red);
-        p.text(legendX, textRow + legendLineStep, "nsi auf", colours::blue);
+    const Extremes e = scanExtremes(p);
+    // Without a single open time there is nothing to compare; a figure would
+    // be invented.
+    if (e.anyBar) {
+        chart::drawDashedRow(p, firstDashX, lastDashX, e.highestBlueRow, colours::blue);
+        chart::drawDashedRow(p, firstDashX, lastDashX, e.lowestRedRow, colours::blue);
+        // The figure keeps clear of the legend, however many digits it has.
+        const std::string difference =
+            "max. Differenz nsi: " + std::to_string(e.lowestRedRow - e.highestBlueRow) + "ms";
+        p.text(chart::fittedTextX(difference, differenceX, legendX - textGap), textRow, difference,
+               colours::blue);
     }
-    showChartView(controls, ctl::pulsePauseChartView, pic::pulsePauseChart);
+    p.text(legendX, textRow, "nsi zu", colours::red);
+    p.text(legendX, textRow + legendLineStep, "nsi auf", colours::blue);
 }
 
 }  // namespace kvl

@@ -1,13 +1,15 @@
 // Korvalin dial tester - the pulse/pause times chart.
 #pragma once
 
-#include "measure/bench.h"
+#include "platform/picture.h"
+#include "strip/cycle_history.h"
 
 namespace kvl {
 
-// Draws every pulse of the ten cycles of the accepted set as its open time
-// with the closed time before it stacked on top, states the largest
-// difference of the open times, and shows the chart in place of the strips.
-void drawPulsePauseChart(Bench &bench);
+// Draws onto `chart`, a picture of chart::width x chart::height, every pulse
+// of the ten cycles of the accepted set in `history` as its open time with
+// the closed time before it stacked on top, and states the largest difference
+// of the open times. Needs no window.
+void renderPulsePauseChart(Picture &chart, const CycleHistory &history);
 
 }  // namespace kvl

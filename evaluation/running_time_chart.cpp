@@ -9,9 +9,7 @@
 #include <string>
 
 #include "evaluation/chart_frame.h"
-#include "evaluation/chart_view.h"
 #include "evaluation/own_transitions.h"
-#include "platform/catalogue.h"
 
 namespace kvl {
 namespace {
@@ -136,40 +134,30 @@ Spread drawPoints(Picture &p, const RunningTimePoints &points) {
 
 }  // namespace
 
-void drawRunningTimeChart(Bench &bench) {
-    Controls &controls = bench.platform.controls;
-    lockCommandsForChart(controls);
-
-    Picture *picture =
-        bench.platform.pictures.create(pic::runningTimeChart, chart::width, chart::height);
-    if (picture) {
-        Picture &p = *picture;
-        chart::drawGrid(p, 5, 5, {50, 100, 150});
-        chart::drawCycleLabels(p);
-        drawAxes(p);
-        const bool nsaAbsent = bench.record.nsaAbsent != 0;
-        const Spread spread = drawPoints(p, runningTimePoints(bench.history, nsaAbsent));
-        if (spread.found) {
-            chart::drawDashedRow(p, firstDashX, lastDashX, spread.maxPointY, colours::red);
-            chart::drawDashedRow(p, firstDashX, lastDashX, spread.minPointY, colours::red);
-        }
-        // The figure ends inside the frame; the subtitle keeps clear of it.
-        const std::string subtitle = nsaAbsent ? subtitleWithoutNsa : subtitleWithNsa;
-        int subtitleRight = chart::width - 1 - textMargin;
-        std::string spreadLine;
-        int spreadX = 0;
-        if (spread.found) {
-            spreadLine = spreadText + std::to_string(spread.maxPointY - spread.minPointY) + "ms";
-            spreadX = chart::fittedTextX(spreadLine, spreadTextX, subtitleRight);
-            subtitleRight = spreadX - textGap;
-        }
-        p.text(chart::fittedTextX(subtitle, subtitleX, subtitleRight), textRow, subtitle,
-               colours::blue);
-        // Without a single cycle of its own running time there is no spread
-        // to state; a figure would be invented.
-        if (spread.found) p.text(spreadX, textRow, spreadLine, colours::red);
+void renderRunningTimeChart(Picture &p, const CycleHistory &history, bool nsaAbsent) {
+    chart::drawGrid(p, 5, 5, {50, 100, 150});
+    chart::drawCycleLabels(p);
+    drawAxes(p);
+    const Spread spread = drawPoints(p, runningTimePoints(history, nsaAbsent));
+    if (spread.found) {
+        chart::drawDashedRow(p, firstDashX, lastDashX, spread.maxPointY, colours::red);
+        chart::drawDashedRow(p, firstDashX, lastDashX, spread.minPointY, colours::red);
     }
-    showChartView(controls, ctl::runningTimeChartView, pic::runningTimeChart);
+    // The figure ends inside the frame; the subtitle keeps clear of it.
+    const std::string subtitle = nsaAbsent ? subtitleWithoutNsa : subtitleWithNsa;
+    int subtitleRight = chart::width - 1 - textMargin;
+    std::string spreadLine;
+    int spreadX = 0;
+    if (spread.found) {
+        spreadLine = spreadText + std::to_string(spread.maxPointY - spread.minPointY) + "ms";
+        spreadX = chart::fittedTextX(spreadLine, spreadTextX, subtitleRight);
+        subtitleRight = spreadX - textGap;
+    }
+    p.text(chart::fittedTextX(subtitle, subtitleX, subtitleRight), textRow, subtitle,
+           colours::blue);
+    // Without a single cycle of its own running time there is no spread
+    // to state; a figure would be invented.
+    if (spread.found) p.text(spreadX, textRow, spreadLine, colours::red);
 }
 
 }  // namespace kvl

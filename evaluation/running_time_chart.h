@@ -1,13 +1,16 @@
 // Korvalin dial tester - the running-time changes chart.
 #pragma once
 
-#include "measure/bench.h"
+#include "platform/picture.h"
+#include "strip/cycle_history.h"
 
 namespace kvl {
 
-// Draws, for each of the ten cycles of the accepted set, how much longer or
-// shorter its running time was than that of the first, with the spread
-// between the slowest and the fastest, and shows it in place of the strips.
-void drawRunningTimeChart(Bench &bench);
+// Draws onto `chart`, a picture of chart::width x chart::height, how much
+// longer or shorter the running time of each of the ten cycles of the
+// accepted set in `history` was than that of the first, with the spread
+// between the slowest and the fastest. Without nsa the run ends at the last
+// nsi opening. Needs no window.
+void renderRunningTimeChart(Picture &chart, const CycleHistory &history, bool nsaAbsent);
 
 }  // namespace kvl

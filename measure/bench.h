@@ -19,6 +19,12 @@ struct Bench {
     std::string selectedPort;
     // The working directory at start-up, ending in the path separator.
     std::string startDirectory;
+    // drawStrip of the window (app/draw_strip.h): tone, strip, cycle history,
+    // strip view and scroll position. The cycle evaluation and the
+    // demonstration call it in the middle of their own work, where a cycle's
+    // road puts it, but what it shows belongs to the window, which this
+    // folder does not know; so whoever assembles the bench sets it.
+    void (*drawStrip)(Bench &) = nullptr;
 };
 
 }  // namespace kvl

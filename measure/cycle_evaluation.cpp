@@ -8,7 +8,6 @@
 
 #include "measure/cycle_warnings.h"
 #include "platform/catalogue.h"
-#include "strip/draw_strip.h"
 
 namespace kvl {
 
@@ -87,7 +86,8 @@ void evaluateCycle(Bench &bench) {
     controls.setText(ctl::ratioReadout, std::to_string(record.closedPercent));
     controls.setState(ctl::ratioSlider, record.closedPercent);
 
-    drawStrip(bench);
+    // Sideways into the window's strip drawing, set by whoever made the bench.
+    bench.drawStrip(bench);
     checkEvaluability(bench);
 
     record.openSum = 0;

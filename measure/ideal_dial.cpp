@@ -2,7 +2,6 @@
 #include "measure/ideal_dial.h"
 
 #include "platform/catalogue.h"
-#include "strip/draw_strip.h"
 
 namespace kvl {
 
@@ -61,9 +60,10 @@ void showIdealDial(Bench &bench) {
     writeIdealCycle(record);
 
     // No window events are taken between the strips, so each one is painted
-    // at once or the user would only ever see the last.
+    // at once or the user would only ever see the last. The strips are drawn
+    // and shown by the window's drawStrip, which the bench carries.
     for (int strip = 0; strip < demoStrips; ++strip) {
-        drawStrip(bench);
+        bench.drawStrip(bench);
         controls.repaintNow(ctl::stripView(record.stripSlot));
     }
     record.demoMode = 0;

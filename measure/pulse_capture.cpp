@@ -182,7 +182,7 @@ bool endCycleIfQuiet(Bench &bench, CaptureState &state, std::int32_t now) {
 // but the window itself (control 0), or the toggle found released. A close
 // request is swallowed: the test goes on.
 std::optional<int> endingControl(Bench &bench, const WindowEvent &event) {
-    if (event.kind == WindowEvent::Kind::Control && event.control != ctl::window)
+    if (event.kind == WindowEvent::Kind::Control && event.control != WindowEvent::windowItself)
         return event.control;
     if (bench.platform.controls.state(ctl::testToggle) == 0) return ctl::testToggle;
     return std::nullopt;

@@ -1,10 +1,18 @@
-// Korvalin dial tester - the numbers of every control and picture. All code
-// names controls and pictures through these constants.
+// Korvalin dial tester - the numbers of the window's controls. The code that
+// works the window names its controls through these constants, and its
+// pictures through the picture catalogue included here.
 #pragma once
+
+#include <array>
+
+#include "platform/picture_catalogue.h"
 
 namespace kvl {
 
 namespace ctl {
+// The window itself, as the parent of the controls placed directly on it. It
+// shares the number 0 with frequencyGauge; a control event of the window's
+// own carries WindowEvent::windowItself (platform/events.h).
 constexpr int window = 0;
 
 // gauges and readouts
@@ -30,7 +38,6 @@ constexpr int borderBarTop = 18;
 constexpr int borderBarBottom = 19;
 
 // strip views 31..40 inside the scroll area
-constexpr int firstStripView = 31;
 constexpr int stripView(int slot) {
     return 30 + slot;
 }
@@ -43,6 +50,10 @@ constexpr int saveButton = 130;
 constexpr int helpButton = 140;
 constexpr int exitButton = 150;
 constexpr int bounceButton = 160;
+// The seven commands of the right-hand column, in catalogue order: a running
+// test and a shown chart lock them, leaving the evaluation enables them again.
+inline constexpr std::array<int, 7> commands{testToggle, idealDialButton, printButton, saveButton,
+                                             helpButton, exitButton,      bounceButton};
 
 constexpr int stripScrollArea = 172;
 constexpr int helpPicture = 173;
@@ -72,35 +83,29 @@ constexpr int nsaLampLabel = 4001;
 constexpr int nsrLampLabel = 4002;
 constexpr int nsiLampLabel = 4003;
 
-// button frames: 5000+k, 5010+k, 5020+k, 5030+k (k = 0..5), bounce button 5040..5043,
-// evaluation row 5050..5061
+// Frames of the six command buttons 100 + 10 k (k = 0..5): bars above,
+// below, left and right of each.
+constexpr int buttonFrameTop(int k) {
+    return 5000 + k;
+}
+constexpr int buttonFrameBottom(int k) {
+    return 5010 + k;
+}
+constexpr int buttonFrameLeft(int k) {
+    return 5020 + k;
+}
+constexpr int buttonFrameRight(int k) {
+    return 5030 + k;
+}
+constexpr int bounceFrameTop = 5040;
+constexpr int bounceFrameBottom = 5041;
+constexpr int bounceFrameLeft = 5042;
+constexpr int bounceFrameRight = 5043;
+// The twelve bars round the evaluation row, 5050..5061.
 constexpr int firstEvaluationFrameBar = 5050;
 constexpr int lastEvaluationFrameBar = 5061;
 
 constexpr int dialPhotoView = 8000;
 }  // namespace ctl
-
-namespace pic {
-constexpr int frequencyGaugeFace = 0;
-constexpr int ratioGaugeFace = 1;
-constexpr int digitHintImage = 2;
-constexpr int blankStrip = 30;
-constexpr int stripImage(int slot) {
-    return 30 + slot;
-}  // 31..40
-constexpr int exportImage = 41;
-constexpr int digitLampOff = 500;
-constexpr int digitLampOn = 501;
-constexpr int highDigitLampOff = 600;
-constexpr int highDigitLampOn = 601;
-constexpr int contactLampOff = 700;
-constexpr int contactLampOn = 701;
-constexpr int dialPhoto = 800;
-constexpr int runningTimeChart = 816;
-constexpr int pulsePauseChart = 817;
-constexpr int wiringPicture = 900;
-constexpr int relayInterfacePicture = 901;
-constexpr int programIcon = 999;  // the window's icon, not part of the numbered catalogue
-}  // namespace pic
 
 }  // namespace kvl

@@ -4,6 +4,10 @@
 namespace kvl {
 
 struct WindowEvent {
+    // The number a control event carries when the window itself, not one of
+    // its controls, sent it. No control that sends events has this number.
+    static constexpr int windowItself = 0;
+
     enum class Kind {
         None,     // nothing arrived within the wait
         Control,  // a control was used; `control` holds its number

@@ -55,9 +55,6 @@ public:
 
     // (x, y) is the top left of the text cell; the cell is not filled.
     void text(int x, int y, const std::string &utf8, Rgb colour, TextFont font = TextFont::Surface);
-    // As text, with the cell filled in the background colour first.
-    void textOnBackground(int x, int y, const std::string &utf8, Rgb colour, Rgb background,
-                          TextFont font = TextFont::Surface);
     // The text turned counter-clockwise by angleDegrees about (x, y).
     void rotatedText(int x, int y, const std::string &utf8, int angleDegrees, Rgb colour,
                      TextFont font = TextFont::Surface);

@@ -1,8 +1,6 @@
 // Korvalin dial tester - the table of known dials.
 #include "reference/dial_table.h"
 
-#include "platform/catalogue.h"
-
 namespace kvl {
 
 std::vector<std::string> splitDialRow(std::string_view rowText) {
@@ -21,11 +19,6 @@ std::vector<std::string> splitDialRow(std::string_view rowText) {
     // the data and stay visible in a test, but the list gets one per column.
     if (cells.size() < dialColumns.size()) cells.resize(dialColumns.size());
     return cells;
-}
-
-void fillDialTable(Controls &controls) {
-    for (int row = 0; row <= dialRowLast; ++row)
-        controls.addListRow(ctl::dialTable, splitDialRow(dialRows[row]));
 }
 
 }  // namespace kvl

@@ -6,8 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/controls.h"
-
 namespace kvl {
 
 struct DialColumn {
@@ -15,8 +13,9 @@ struct DialColumn {
     int width = 0;
 };
 
-// The seven columns of dialTable, left to right. buildMainWindow creates them
-// from this list, so the window and the printed table share one source.
+// The seven columns of dialTable, left to right. The window's control
+// catalogue creates them from this list, so the window and the printed table
+// share one source.
 inline constexpr std::array<DialColumn, 7> dialColumns{{
     {"Fernsprechapparat/Nummernschalter", 300},
     {"Hersteller", 200},
@@ -44,8 +43,5 @@ inline constexpr std::array<std::string_view, dialRowLast + 1> dialRows{{
 
 // The cells of one row text, always one per column (missing cells are empty).
 std::vector<std::string> splitDialRow(std::string_view rowText);
-
-// Adds the eight rows of known dials to dialTable, whose columns exist already.
-void fillDialTable(Controls &controls);
 
 }  // namespace kvl

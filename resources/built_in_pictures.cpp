@@ -4,7 +4,7 @@
 #include "resources/built_in_pictures.h"
 
 #include "platform/artwork.h"
-#include "platform/catalogue.h"
+#include "platform/picture_catalogue.h"
 #include "resources/lamp_icon.h"
 
 namespace kvl {

@@ -25,4 +25,17 @@ struct CycleHistory {
     std::int32_t setCount = 0;
 };
 
+// What storing one cycle changed about the set, for the window to follow.
+struct StoredCycle {
+    // The cycle began a new set: an earlier set is no longer on offer.
+    bool setBegun = false;
+    // The cycle completed a set that the sum rule accepts.
+    bool setAccepted = false;
+};
+
+// Keeps the evaluated cycle in `record` under its strip number (stripSlot,
+// 1..10) and decides, at the tenth, whether the set is accepted. A slot
+// outside 1..10 stores nothing.
+StoredCycle keepCycle(CycleHistory &history, const PulseRecord &record);
+
 }  // namespace kvl

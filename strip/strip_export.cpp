@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/catalogue.h"
+#include "platform/picture_catalogue.h"
 #include "strip/bmp_writer.h"
 #include "strip/jpeg_writer.h"
 #include "strip/strip_geometry.h"

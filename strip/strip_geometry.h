@@ -1,4 +1,5 @@
-// Korvalin dial tester - the size of a test strip and where a time lies on it.
+// Korvalin dial tester - the size of a test strip, where a time lies on it,
+// and where the strips stand side by side.
 #pragma once
 
 namespace kvl::strip {
@@ -15,5 +16,11 @@ constexpr int exportRowPitch = 160;
 constexpr int exportWidth = 1400;
 constexpr int exportHeight = 1600;
 constexpr int slots = 10;
+
+// The slot after `slot`: 1 to 10, wrapping from 10 (or anything out of
+// range) back to 1.
+constexpr int nextSlot(int slot) {
+    return (slot >= 0 && slot < slots) ? slot + 1 : 1;
+}
 
 }  // namespace kvl::strip

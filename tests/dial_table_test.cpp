@@ -1,6 +1,7 @@
 // Korvalin dial tester tests - the table of known dials.
 #include <gtest/gtest.h>
 
+#include "app/fill_dial_table.h"
 #include "platform/catalogue.h"
 #include "reference/dial_table.h"
 #include "tests/support/fake_platform.h"

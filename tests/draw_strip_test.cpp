@@ -2,8 +2,8 @@
 // texts, tone, slot and scrolling.
 #include <gtest/gtest.h>
 
+#include "app/draw_strip.h"
 #include "platform/catalogue.h"
-#include "strip/draw_strip.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/strip_cycles.h"
 

@@ -8,11 +8,10 @@
 #include <vector>
 
 #include "app/dispatch.h"
-#include "evaluation/pulse_pause_chart.h"
-#include "evaluation/running_time_chart.h"
+#include "app/store_cycle.h"
+#include "app/ten_cycle_charts.h"
 #include "measure/ideal_dial.h"
 #include "platform/catalogue.h"
-#include "strip/store_cycle.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/initial_window.h"
 #include "tests/support/strip_cycles.h"

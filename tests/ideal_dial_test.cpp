@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/dispatch.h"
+#include "app/draw_strip.h"
 #include "app/start_sequence.h"
 #include "measure/ideal_dial.h"
 #include "platform/catalogue.h"
@@ -39,7 +40,7 @@ struct DemoBench {
     RepaintWatch controls{fake.record};
     Platform platform{controls,   fake.pictures, fake.events, fake.dialogs,
                       fake.sound, fake.lines,    fake.clock,  fake.system};
-    Bench bench{platform, fake.record, fake.history, "", "/home/user/dials/"};
+    Bench bench{platform, fake.record, fake.history, "", "/home/user/dials/", drawStrip};
 };
 
 TEST(IdealDial, WritesAPerfectDigitZeroAndShowsItTenTimes) {

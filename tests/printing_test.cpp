@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/fill_dial_table.h"
 #include "platform/catalogue.h"
 #include "platform/qt/qt_print_job.h"
 #include "reference/dial_table.h"

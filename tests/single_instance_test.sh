@@ -9,7 +9,6 @@ set -uo pipefail
 
 program=${1:?usage: single_instance_test.sh PATH_TO_KORVALIN}
 here=$(cd "$(dirname "$0")" && pwd)
-source_dir=${KVL_SOURCE_DIR:-$(dirname "$here")}
 hide="$here/support/hide-serial-devices.sh"
 
 skip() { echo "SKIPPED: $*"; exit 77; }
@@ -19,11 +18,6 @@ for tool in Xvfb xdotool; do
     command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/install-deps.sh)"
 done
 "$hide" true || skip "serial devices cannot be hidden here (no private mount namespace)"
-# Before the Qt side exists the program has no window to look for.
-for part in qt_controls.cpp qt_events.cpp qt_dialogs.cpp; do
-    grep -q "placeholder until this operation is built" "$source_dir/platform/qt/$part" &&
-        skip "platform/qt/$part is still a placeholder"
-done
 
 work=$(mktemp -d)
 pids=()

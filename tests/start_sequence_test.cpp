@@ -111,7 +111,7 @@ protected:
     LoggingPictures pictures{log};
     Platform platform{controls, pictures, fake.events, fake.dialogs,
                       sound,    lines,    fake.clock,  system};
-    Bench bench{platform, fake.record, fake.history, "", ""};
+    Bench bench{platform, fake.record, fake.history, "", "", drawStrip};
     bool windowExistedAtDiscovery = true;
     int stripSlotAtDemo = -1;
 };

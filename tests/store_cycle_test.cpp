@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "app/draw_strip.h"
+#include "app/store_cycle.h"
 #include "platform/catalogue.h"
-#include "strip/draw_strip.h"
-#include "strip/store_cycle.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/strip_cycles.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/draw_strip.h"
 #include "platform/catalogue.h"
-#include "strip/draw_strip.h"
 #include "strip/strip_export.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/strip_cycles.h"

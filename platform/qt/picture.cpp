@@ -201,16 +201,14 @@ void Picture::lineByExtent(int x, int y, int w, int h, Rgb c) {
 
 namespace {
 
-void paintText(QImage &image, int x, int y, const QString &text, Rgb colour, const Rgb *background,
-               TextFont font, int angleDegrees) {
+void paintText(QImage &image, int x, int y, const QString &text, Rgb colour, TextFont font,
+               int angleDegrees) {
     QPainter p(&image);
     const QFont f = builtInFont(font);
     p.setFont(f);
     const QFontMetrics fm(f);
     p.translate(x, y);
     if (angleDegrees != 0) p.rotate(-angleDegrees);
-    if (background)
-        p.fillRect(QRect(0, 0, fm.horizontalAdvance(text), fm.height()), toQColor(*background));
     p.setPen(toQColor(colour));
     p.drawText(0, fm.ascent(), text);
 }
@@ -218,18 +216,12 @@ void paintText(QImage &image, int x, int y, const QString &text, Rgb colour, con
 }  // namespace
 
 void Picture::text(int x, int y, const std::string &utf8, Rgb colour, TextFont font) {
-    paintText(m_impl->image, x, y, QString::fromStdString(utf8), colour, nullptr, font, 0);
-}
-
-void Picture::textOnBackground(int x, int y, const std::string &utf8, Rgb colour, Rgb background,
-                               TextFont font) {
-    paintText(m_impl->image, x, y, QString::fromStdString(utf8), colour, &background, font, 0);
+    paintText(m_impl->image, x, y, QString::fromStdString(utf8), colour, font, 0);
 }
 
 void Picture::rotatedText(int x, int y, const std::string &utf8, int angleDegrees, Rgb colour,
                           TextFont font) {
-    paintText(m_impl->image, x, y, QString::fromStdString(utf8), colour, nullptr, font,
-              angleDegrees);
+    paintText(m_impl->image, x, y, QString::fromStdString(utf8), colour, font, angleDegrees);
 }
 
 void Picture::drawPicture(const Picture &source, int x, int y) {

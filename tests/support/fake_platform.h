@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/draw_strip.h"
 #include "measure/bench.h"
 #include "platform/line_journal.h"
 #include "platform/platform.h"
@@ -357,7 +358,7 @@ struct FakePlatform {
     Platform platform{controls, pictures, events, dialogs, sound, lines, clock, system};
     PulseRecord record;
     CycleHistory history;
-    Bench bench{platform, record, history, "", "/home/user/dials/"};
+    Bench bench{platform, record, history, "", "/home/user/dials/", drawStrip};
 };
 
 }  // namespace kvl::test

@@ -46,7 +46,7 @@ struct QtWindowBench {
     Platform platform{controls, pictures, events, dialogs, sound, lines, clock, system};
     PulseRecord record;
     CycleHistory history;
-    Bench bench{platform, record, history, "", "/home/user/dials/"};
+    Bench bench{platform, record, history, "", "/home/user/dials/", drawStrip};
 };
 
 // What the screen shows of the whole client area, and the colour at a point.

@@ -5,6 +5,8 @@
 
 namespace kvl {
 
+// Keeps the cycle of the strip just drawn; withdraws the ten-cycle evaluation
+// when a set begins, offers it with a beep when a set is accepted.
 void storeCycle(Bench &bench);
 
 }  // namespace kvl

@@ -1,23 +1,15 @@
-// Korvalin dial tester - drawing one dialling cycle as a test strip.
-#include "strip/draw_strip.h"
+// Korvalin dial tester - one dialling cycle drawn as a test strip.
+#include "strip/render_strip.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
-#include "platform/catalogue.h"
-#include "strip/store_cycle.h"
 #include "strip/strip_geometry.h"
 
 namespace kvl {
 namespace {
-
-constexpr int toneBeepHz = 450;
-// Long enough to be heard as a sign of the cycle, short enough that the
-// sampling loop it holds up is back before the next winding of the dial.
-constexpr std::chrono::milliseconds toneBeepDuration{200};
 
 // Rows of the two levels of each band: closed beside "zu", open beside "auf".
 constexpr int nsiClosedRow = 10;
@@ -33,7 +25,9 @@ constexpr int pulseNumberRow = 20;
 constexpr int pulseNumberShift = 96;
 constexpr int gridStep = 10;
 constexpr int coarseStep = 100;
+constexpr int lastCoarseColumn = 1300;
 constexpr int fineGridRightEnd = 1500;
+constexpr int bandHeight = 50;
 constexpr int scaleRow = 135;
 constexpr int textLeft = 150;
 
@@ -75,17 +69,18 @@ void drawGrid(Picture &p) {
         p.line(x, 0, x, strip::height, colours::fineGridColour);
     for (int y = gridStep; y <= strip::height - gridStep; y += gridStep)
         p.line(0, y, fineGridRightEnd, y, colours::fineGridColour);
-    for (int x = coarseStep; x <= 1300; x += coarseStep)
+    for (int x = coarseStep; x <= lastCoarseColumn; x += coarseStep)
         p.line(x, 0, x, strip::height, colours::coarseGridColour);
     // The bottom border ends one row below the picture, so only its left half
     // lies on the last row; kept so that strips look as they always have.
     const Rgb c = colours::coarseGridColour;
-    p.line(0, 0, 1400, 0, c);
-    p.line(0, 149, 1400, 150, c);
-    p.line(0, 0, 0, 150, c);
-    p.line(1399, 0, 1399, 150, c);
-    p.line(0, 50, 1400, 50, c);
-    p.line(0, 100, 1400, 100, c);
+    constexpr int w = strip::width, h = strip::height;
+    p.line(0, 0, w, 0, c);
+    p.line(0, h - 1, w, h, c);
+    p.line(0, 0, 0, h, c);
+    p.line(w - 1, 0, w - 1, h, c);
+    p.line(0, bandHeight, w, bandHeight, c);
+    p.line(0, 2 * bandHeight, w, 2 * bandHeight, c);
 }
 
 void drawLabels(Picture &p, int slot) {
@@ -97,7 +92,7 @@ void drawLabels(Picture &p, int slot) {
         p.text(31, y, "zu", colours::coarseGridColour);
         p.text(31, y + 33, "auf", colours::coarseGridColour);
     }
-    for (int x = coarseStep; x <= 1300; x += coarseStep)
+    for (int x = coarseStep; x <= lastCoarseColumn; x += coarseStep)
         p.text(x - 10, scaleRow, std::to_string(x - strip::timeOffset), colours::coarseGridColour);
     p.text(1375, scaleRow, "ms", colours::coarseGridColour);
 }
@@ -141,22 +136,7 @@ std::string dateTimeStamp(const LocalDateTime &d) {
 
 }  // namespace
 
-void drawStrip(Bench &bench) {
-    PulseRecord &r = bench.record;
-    Platform &platform = bench.platform;
-
-    if (r.soundAvailable)
-        platform.sound.playClip(r.nsiCount / 2);
-    else
-        platform.sound.beep(toneBeepHz, static_cast<int>(toneBeepDuration.count()));
-
-    r.stripSlot = (r.stripSlot >= 0 && r.stripSlot < strip::slots) ? r.stripSlot + 1 : 1;
-    const int slot = r.stripSlot;
-
-    Picture *picture = platform.pictures.create(pic::stripImage(slot), strip::width, strip::height);
-    if (!picture) return;
-    Picture &p = *picture;
-
+void renderStrip(Picture &p, const PulseRecord &r, int slot, const LocalDateTime &now) {
     drawGrid(p);
     drawLabels(p, slot);
     drawNsi(p, r);
@@ -174,16 +154,10 @@ void drawStrip(Bench &bench) {
     if (r.demoMode) {
         for (int y : {68, 118, 18}) p.text(textLeft, y, demoText, colours::coarseGridColour);
     } else {
-        p.text(1255, 100, dateTimeStamp(platform.clock.localDateTime()), colours::coarseGridColour);
+        p.text(1255, 100, dateTimeStamp(now), colours::coarseGridColour);
     }
 
-    storeCycle(bench);
-
     if (r.bounceDelay >= 1 && !r.demoMode) p.text(1125, 18, bounceHint, colours::coarseGridColour);
-
-    platform.controls.setPicture(ctl::stripView(slot), pic::stripImage(slot));
-    platform.controls.setScrollInnerWidth(ctl::stripScrollArea, slot * strip::viewPitch);
-    platform.controls.setScrollPosition(ctl::stripScrollArea, (slot - 1) * strip::viewPitch);
 }
 
 }  // namespace kvl

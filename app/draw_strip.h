@@ -1,0 +1,15 @@
+// Korvalin dial tester - the strip of an evaluated cycle, with its tone, in
+// its view.
+#pragma once
+
+#include "measure/bench.h"
+
+namespace kvl {
+
+// Sounds the cycle's tone, advances stripSlot, draws the strip into its
+// picture, stores the cycle in the history, shows the strip in its view and
+// scrolls it into sight. The evaluation and the demonstration reach it
+// through Bench::drawStrip.
+void drawStrip(Bench &bench);
+
+}  // namespace kvl

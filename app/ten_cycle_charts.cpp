@@ -1,0 +1,54 @@
+// Korvalin dial tester - the two ten-cycle charts in place of the strips.
+#include "app/ten_cycle_charts.h"
+
+#include "evaluation/chart_frame.h"
+#include "evaluation/pulse_pause_chart.h"
+#include "evaluation/running_time_chart.h"
+#include "platform/catalogue.h"
+
+namespace kvl {
+namespace {
+
+// Of the seven commands only exitButton stays usable while a chart is shown;
+// the evaluation row itself is left enabled.
+void lockCommandsForChart(Controls &controls) {
+    for (int id : ctl::commands) controls.setEnabled(id, false);
+    controls.setEnabled(ctl::exitButton, true);
+}
+
+// Shows `view` with `picture` in the place of the strips. Both chart views
+// cover the same rectangle, so the other one is hidden: only the chart drawn
+// last is on the window.
+void showChartView(Controls &controls, int view, int picture) {
+    controls.setVisible(ctl::stripScrollArea, false);
+    for (int other : {ctl::runningTimeChartView, ctl::pulsePauseChartView})
+        if (other != view) controls.setVisible(other, false);
+    controls.setPicture(view, picture);
+    controls.setVisible(view, true);
+}
+
+// A picture that cannot be made leaves the view showing whatever picture of
+// that number there is.
+template <typename Render>
+void drawChart(Bench &bench, int view, int picture, Render render) {
+    Controls &controls = bench.platform.controls;
+    lockCommandsForChart(controls);
+    if (Picture *p = bench.platform.pictures.create(picture, chart::width, chart::height))
+        render(*p);
+    showChartView(controls, view, picture);
+}
+
+}  // namespace
+
+void drawRunningTimeChart(Bench &bench) {
+    const bool nsaAbsent = bench.record.nsaAbsent != 0;
+    drawChart(bench, ctl::runningTimeChartView, pic::runningTimeChart,
+              [&](Picture &p) { renderRunningTimeChart(p, bench.history, nsaAbsent); });
+}
+
+void drawPulsePauseChart(Bench &bench) {
+    drawChart(bench, ctl::pulsePauseChartView, pic::pulsePauseChart,
+              [&](Picture &p) { renderPulsePauseChart(p, bench.history); });
+}
+
+}  // namespace kvl

@@ -1,0 +1,47 @@
+// Korvalin dial tester - the nsi times of the cycles of strips 1 to 10.
+#include "strip/cycle_history.h"
+
+#include "platform/clock.h"
+#include "strip/strip_geometry.h"
+
+namespace kvl {
+
+StoredCycle keepCycle(CycleHistory &h, const PulseRecord &r) {
+    StoredCycle stored;
+    const int n = r.stripSlot;
+    if (n < 1 || n > strip::slots) return stored;
+
+    if (n == 1 || !h.cycleCounts) {
+        // A set also begins anew when its first strip could not be drawn right
+        // after an accepted set: the counts were released then, and the slots
+        // are about to be overwritten, so the charts of the old set must not
+        // stay on offer over a mixture of two sets.
+        stored.setBegun = true;
+        h.cycleCounts.emplace();
+        h.cycleCounts->fill(0);
+        h.setCount = 0;
+    }
+    auto &counts = *h.cycleCounts;
+    auto &times = h.cycleTimes[n];
+
+    times = r.nsiTimes;
+    for (int k = 0; k < nsiSlots; ++k) {
+        if (times[k] == TimeSentinel) {
+            counts[n] = k;
+            break;
+        }
+    }
+    times[counts[n]] = tickDiff(r.nsaTimes[1], r.cycleOrigin);
+    h.slotCounts[n] = counts[n];
+
+    if (n != strip::slots) return stored;
+    for (int k = 1; k <= strip::slots; ++k) h.setCount += counts[k];
+    if (h.setCount != strip::slots * counts[1]) return stored;
+
+    h.setCount = counts[1];
+    h.cycleCounts.reset();
+    stored.setAccepted = true;
+    return stored;
+}
+
+}  // namespace kvl

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Korvalin dial tester - the folders depend in one direction: app/ knows
+# everything, the folders below it never include app/, and the drawing code
+# of strips, charts, reference and resources knows picture numbers but not
+# the window's control numbers.
+set -uo pipefail
+src="${KVL_SOURCE_DIR:-$(cd "$(dirname "$0")/.." && pwd)}"
+cd "$src" || exit 1
+
+failed=0
+# Lists the includes of `pattern` in the folders given, less the files given
+# after "--", and fails when there are any.
+forbid() {
+    local what=$1 pattern=$2
+    shift 2
+    local folders=() allowed=()
+    while [ $# -gt 0 ] && [ "$1" != "--" ]; do folders+=("$1"); shift; done
+    [ $# -gt 0 ] && shift
+    allowed=("$@")
+    local found
+    found=$(grep -rn --include='*.cpp' --include='*.h' -E "^#include \"$pattern" "${folders[@]}")
+    for file in "${allowed[@]}"; do found=$(grep -v "^$file:" <<<"$found"); done
+    if [ -n "$found" ]; then
+        echo "FAIL: $what"
+        echo "$found"
+        failed=1
+    fi
+}
+
+[ -d app ] && [ -d strip ] || { echo "FAIL: no source tree at $src"; exit 1; }
+
+forbid "only app/ includes app/" 'app/' \
+    contacts measure strip evaluation reference resources platform
+# Printing still reads the dial table and the page button from the window's
+# controls; it moves to app/ with the rest of what the window shows.
+forbid "drawing code includes no control numbers" 'platform/catalogue\.h' \
+    strip evaluation reference resources -- strip/printing.cpp
+
+[ $failed -eq 0 ] && echo "every folder depends in one direction"
+exit $failed
