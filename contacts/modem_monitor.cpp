@@ -145,8 +145,13 @@ void ModemMonitor::Core::follow() {
         runCommands();
         if (stopRequested || !answering()) break;
         if (!waiting) {
+            // Looks begin once per poll interval; a query slower than that
+            // is simply asked again at once.
+            const std::int64_t begin = monotonicNowUs();
             tickLook();
-            source->pause(pollInterval);
+            const std::int64_t spent = monotonicNowUs() - begin;
+            const std::int64_t interval = std::chrono::microseconds(pollInterval).count();
+            if (spent < interval) source->pause(std::chrono::microseconds(interval - spent));
             continue;
         }
         const ModemStatusSource::Wait result = source->waitForChange();

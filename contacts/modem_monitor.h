@@ -38,9 +38,12 @@ public:
     // counters may no longer answer the status query (it stopped sending),
     // and that must come to light.
     static constexpr std::chrono::milliseconds statusCheck{100};
-    // Where the driver cannot wait for changes, how long the thread sleeps
-    // between two looks; a slow driver's query itself takes longer.
-    static constexpr std::chrono::microseconds pollInterval{250};
+    // Where the driver cannot wait for changes, how often the thread looks
+    // (a slow driver's query may itself take that long): each change is then
+    // timed at most about this late, which the capture's 1 ms ticks
+    // tolerate, and a look more often would cost more processor than the
+    // 3 % a running test may take.
+    static constexpr std::chrono::microseconds pollInterval{1000};
     // How long a caller waits for the thread to carry out what it asked
     // (the first look at start, RTS, a fresh look, ending): long enough for
     // any adapter that answers in the normal way, short enough that the
