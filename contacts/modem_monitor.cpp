@@ -187,13 +187,16 @@ void ModemMonitor::Core::runCommands() {
             command = commands.front();
             commands.pop_front();
         }
-        if (command.kind == Command::Kind::Rts) {
+        // Once the port is being closed or no longer answers, nothing more
+        // is done to it; the callers are only released.
+        const bool carryOut = !stopRequested && answering();
+        if (carryOut && command.kind == Command::Kind::Rts) {
             // A port without modem lines refuses this, which is harmless.
             query([&] { return source->setRts(command.on); });
         }
         // Before the first look there is nothing to compare with: that look
         // follows at once.
-        if (opened && answering()) look(std::nullopt);
+        if (carryOut && opened && answering()) look(std::nullopt);
         {
             std::lock_guard<std::mutex> lock(mutex);
             ++done;
@@ -203,6 +206,7 @@ void ModemMonitor::Core::runCommands() {
 }
 
 bool ModemMonitor::Core::firstLook() {
+    if (stopRequested || !answering()) return false;
     ModemCounters counters;
     haveCounters = query([&] { return source->readCounters(counters); });
     int bits = 0;

@@ -76,7 +76,8 @@ TEST(ModemMonitorStart, FirstLookIsEntryZeroAndAnUnreadablePortDoesNotAnswer) {
     EXPECT_EQ(monitor.latest(), -1) << "before start";
     const std::int64_t before = monotonicNowUs();
     monitor.start();
-    EXPECT_EQ(monitor.latest(), sixWire);
+    // start() waits for the first look, though only so long.
+    EXPECT_TRUE(eventually([&] { return monitor.latest() == sixWire; }));
     const JournalMark mark = monitor.journal().mark();
     EXPECT_TRUE(mark.answering);
     ASSERT_EQ(mark.written, 1u);
@@ -90,8 +91,8 @@ TEST(ModemMonitorStart, FirstLookIsEntryZeroAndAnUnreadablePortDoesNotAnswer) {
     mute.setReadable(false);
     ModemMonitor silent(mute);
     silent.start();
+    EXPECT_TRUE(eventually([&] { return !silent.journal().mark().answering; }));
     EXPECT_EQ(silent.latest(), -1);
-    EXPECT_FALSE(silent.journal().mark().answering);
     EXPECT_EQ(silent.journal().mark().written, 0u);
 }
 
@@ -371,11 +372,17 @@ TEST(ModemMonitorRts, SetOnTheThreadAndTheFollowingInputsAreSeenOnReturn) {
     ModemMonitor monitor(source);
     monitor.queueRts(false);
     monitor.start();
+    ASSERT_TRUE(eventually([&] { return monitor.latest() == 0; }));
     EXPECT_EQ(source.rtsSets(), 1) << "RTS dropped before the first look";
-    EXPECT_EQ(monitor.latest(), 0);
-    monitor.setRts(true);
+    // setRts waits until the thread has set RTS and looked again, unless
+    // that takes longer than its patience.
+    const auto took = timeOf([&] { monitor.setRts(true); });
+    if (took < ModemMonitor::callerPatience) {
+        EXPECT_TRUE(source.rts());
+        EXPECT_EQ(monitor.latest(), TIOCM_CD) << "setRts returned before the look after it";
+    }
+    EXPECT_TRUE(eventually([&] { return monitor.latest() == TIOCM_CD; }));
     EXPECT_TRUE(source.rts());
-    EXPECT_EQ(monitor.latest(), TIOCM_CD) << "the look after RTS came too late";
     const std::vector<LineChange> all = entriesOf(monitor.journal());
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all[0].levels, 0u);

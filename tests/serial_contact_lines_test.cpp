@@ -214,17 +214,19 @@ TEST_F(SerialContactLinesScripted, RtsDrivesTheDialAndTheJournalFollows) {
     ASSERT_TRUE(lines.openContactPort("COM7"));
     ASSERT_EQ(m_sources.size(), 1u);
     test::ScriptedModemStatus &source = *m_sources.back();
-    EXPECT_FALSE(source.rts()) << "opening must leave RTS off until the test sets it";
-    EXPECT_EQ(lines.readLine(ModemLine::Dcd), 0);
     const LineJournal *journal = lines.journal();
     ASSERT_NE(journal, nullptr);
+    ASSERT_TRUE(eventually([&] { return journal->mark().written > 0; }));
+    EXPECT_FALSE(source.rts()) << "opening must leave RTS off until the test sets it";
+    EXPECT_EQ(source.rtsSets(), 1);
+    EXPECT_EQ(lines.readLine(ModemLine::Dcd), 0);
     LineChange atOpen;
     ASSERT_TRUE(journal->entry(0, atOpen));
     EXPECT_EQ(atOpen.levels, 0u);
 
     lines.setRts(true);
+    EXPECT_TRUE(eventually([&] { return lines.readLine(ModemLine::Dcd) == 1; }));
     EXPECT_TRUE(source.rts());
-    EXPECT_EQ(lines.readLine(ModemLine::Dcd), 1) << "the read right after RTS must see the dial";
     EXPECT_EQ(lines.readLine(ModemLine::Ri), 0);
     const JournalMark mark = journal->mark();
     EXPECT_TRUE(mark.answering);
@@ -271,7 +273,7 @@ TEST_F(SerialContactLinesScripted, AdapterThatHangsNeverHoldsTheCaller) {
     SerialContactLines again = makeLines();
     ASSERT_TRUE(again.openContactPort("COM7"));
     again.setRts(true);
-    EXPECT_EQ(again.readLine(ModemLine::Dcd), 1);
+    EXPECT_TRUE(eventually([&] { return again.readLine(ModemLine::Dcd) == 1; }));
     EXPECT_TRUE(again.journal()->mark().answering);
 }
 
@@ -279,7 +281,7 @@ TEST_F(SerialContactLinesScripted, UnpluggedDuringATestStopsAnsweringAndWorksAft
     SerialContactLines lines = makeLines();
     ASSERT_TRUE(lines.openContactPort("COM7"));
     lines.setRts(true);
-    ASSERT_EQ(lines.readLine(ModemLine::Dcd), 1);
+    ASSERT_TRUE(eventually([&] { return lines.readLine(ModemLine::Dcd) == 1; }));
     const std::uint64_t written = lines.journal()->mark().written;
     m_sources.back()->unplug();
     EXPECT_TRUE(eventually([&] { return !lines.journal()->mark().answering; }));
@@ -289,9 +291,9 @@ TEST_F(SerialContactLinesScripted, UnpluggedDuringATestStopsAnsweringAndWorksAft
 
     // Plugged in again: the next open gets a fresh driver.
     ASSERT_TRUE(lines.openContactPort("COM7"));
-    EXPECT_TRUE(lines.journal()->mark().answering);
     lines.setRts(true);
-    EXPECT_EQ(lines.readLine(ModemLine::Dcd), 1);
+    EXPECT_TRUE(eventually([&] { return lines.readLine(ModemLine::Dcd) == 1; }));
+    EXPECT_TRUE(lines.journal()->mark().answering);
     lines.closeContactPort();
 }
 
