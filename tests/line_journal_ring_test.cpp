@@ -80,13 +80,18 @@ TEST(LineJournalRing, QueryOverTheBoundMeansNoAnswerForGood) {
 // must be whole and the one it asked for; overwritten ones are refused.
 TEST(LineJournalRing, ReaderNeverGetsATornOrWrongEntryWhileTheWriterLapsIt) {
     LineJournalRing ring(8);
-    constexpr std::uint64_t total = 400000;
+    // The writer goes on until both readers have read plenty while it
+    // wrote, however the two threads happen to be scheduled.
+    constexpr std::uint64_t enoughReads = 200000;
+    constexpr std::uint64_t mostWrites = std::uint64_t{1} << 28;
+    std::atomic<int> readersRunning{0};
     std::atomic<bool> done{false};
     std::atomic<std::uint64_t> accepted{0};
     std::atomic<std::uint64_t> refused{0};
     std::atomic<std::uint64_t> wrong{0};
     std::atomic<std::uint64_t> markErrors{0};
     auto reader = [&] {
+        readersRunning++;
         std::uint64_t lastWritten = 0;
         std::int64_t lastComplete = 0;
         while (!done.load()) {
@@ -98,7 +103,10 @@ TEST(LineJournalRing, ReaderNeverGetsATornOrWrongEntryWhileTheWriterLapsIt) {
             if (mark.written > 0 && mark.completeUntilUs > changeFor(mark.written - 1).atUs) {
                 markErrors++;
             }
-            const std::uint64_t from = mark.written > 300 ? mark.written - 300 : 0;
+            // Only entries still in the ring at the mark: a refusal means the
+            // writer overtook the reader while it read.
+            const std::uint64_t from =
+                mark.written > ring.capacity() ? mark.written - ring.capacity() : 0;
             for (std::uint64_t i = from; i < mark.written; i += 7) {
                 LineChange got;
                 if (!ring.entry(i, got)) {
@@ -113,17 +121,21 @@ TEST(LineJournalRing, ReaderNeverGetsATornOrWrongEntryWhileTheWriterLapsIt) {
     };
     std::thread first(reader);
     std::thread second(reader);
-    for (std::uint64_t i = 0; i < total; ++i) {
-        ring.append(changeFor(i));
-        ring.confirm(changeFor(i).atUs);
+    while (readersRunning.load() < 2) std::this_thread::yield();
+    std::uint64_t total = 0;
+    while ((accepted.load() < enoughReads || refused.load() < enoughReads) && total < mostWrites) {
+        ring.append(changeFor(total));
+        ring.confirm(changeFor(total).atUs);
+        ++total;
     }
     done = true;
     first.join();
     second.join();
     EXPECT_EQ(wrong.load(), 0u);
     EXPECT_EQ(markErrors.load(), 0u);
-    EXPECT_GT(accepted.load(), 0u);
-    EXPECT_GT(refused.load(), 0u) << "the readers were never lapped: the test proves nothing";
+    EXPECT_GE(accepted.load(), enoughReads);
+    EXPECT_GE(refused.load(), enoughReads)
+        << "the readers were never lapped: the test proves nothing";
     for (std::uint64_t i = total - ring.capacity(); i < total; ++i) expectEntry(ring, i);
 }
 
