@@ -153,8 +153,10 @@ void runDriver(const char *name, bool canWait, std::chrono::microseconds statusQ
     auto driver = std::make_shared<PlayedDriver>(canWait, statusQuery);
     kvl::ModemMonitor monitor(driver);
     monitor.start();
+    monitor.setRts(true);
     std::this_thread::sleep_for(50ms);
     const pid_t tid = monitor.threadId();
+    const bool realtime = kvl::threadIsRealtime(tid);
 
     // At rest.
     const long long restCpu0 = threadCpuNs(tid);
@@ -199,7 +201,7 @@ void runDriver(const char *name, bool canWait, std::chrono::microseconds statusQ
     std::printf(
         "%-30s %s | rest %5.2f %% cpu, %5.0f wake-ups/s | dialling %5.2f %% cpu | "
         "journal %zu/%zu edges%s, latency median %4.0f us, 99%% %5.0f us, worst %5.0f us\n",
-        name, kvl::threadIsRealtime(tid) ? "RT " : "   ", restPercent, restWakes, dialPercent,
+        name, realtime ? "RT " : "   ", restPercent, restWakes, dialPercent,
         static_cast<std::size_t>(mark.written - from), trueUs.size(),
         wrong ? " (some missing or early)" : "", percentile(latencies, 0.5),
         percentile(latencies, 0.99), percentile(latencies, 1.0));

@@ -115,7 +115,11 @@ bool ModemMonitor::Core::query(Query &&q) {
 void ModemMonitor::Core::run() {
     tid = static_cast<pid_t>(syscall(SYS_gettid));
     if (!raiseThisThreadToRealtime(realtimePriority)) wantsRealtimeKit = true;
-    source->attach();
+    // Setting the driver up is a query like any other: it may hang.
+    query([&] {
+        source->attach();
+        return true;
+    });
     runCommands();
     const bool ok = firstLook();
     {
@@ -440,7 +444,6 @@ void ModemMonitor::start() {
     std::shared_ptr<Core> core = m_core;
     m_thread = std::thread([core] { core->run(); });
     waitForThread([&] { return core->opened || core->finished; }, callerPatience, [] {});
-    if (core->wantsRealtimeKit && core->tid != 0) askRealtimeKit(core->tid, realtimePriority);
 }
 
 void ModemMonitor::stop() {
@@ -486,6 +489,11 @@ void ModemMonitor::queueRts(bool on) {
 }
 
 void ModemMonitor::setRts(bool on) {
+    // RealtimeKit grants only a few requests per user in a while: ask when
+    // a test drives RTS, not for each port the probe opens and closes.
+    if (on && m_thread.joinable() && m_core->tid != 0 && m_core->wantsRealtimeKit.exchange(false)) {
+        askRealtimeKit(m_core->tid, realtimePriority);
+    }
     awaitDone(queue(true, on));
 }
 

@@ -81,7 +81,9 @@ public:
     void stop();
 
     // Sets RTS on the thread and looks at the inputs again (they follow RTS
-    // through the dial), waiting at most callerPatience for both.
+    // through the dial), waiting at most callerPatience for both. Setting it
+    // on starts a test: where the thread could not raise its own priority,
+    // RealtimeKit is asked then.
     void setRts(bool on);
     // The same without waiting; before start() it is done ahead of the
     // first look.
