@@ -173,6 +173,26 @@ TEST(ModemMonitorJournal, LaterEntriesNeverReachBackBeforeAConfirmedInstant) {
     }
 }
 
+// The capture moves on only as far as the journal is confirmed: while the
+// dial rests, the ticks must keep confirming it, without adding entries.
+TEST(ModemMonitorJournal, TicksConfirmTheJournalWhileTheLinesHoldStill) {
+    ScriptedModemStatus source;
+    source.realTicks = true;
+    source.set(restingDial);
+    ModemMonitor monitor(source);
+    monitor.start();
+    ASSERT_TRUE(eventually([&] { return source.waitsBegun() > 0; }));
+    const JournalMark first = monitor.journal().mark();
+    const int readsBefore = source.statusReads();
+    EXPECT_TRUE(eventually(
+        [&] { return monitor.journal().mark().completeUntilUs > first.completeUntilUs + 20000; }));
+    EXPECT_TRUE(eventually([&] { return source.waitsBegun() > 20; }));
+    EXPECT_EQ(monitor.journal().mark().written, first.written);
+    // The counters said nothing moved: the status is read only for the
+    // occasional check that the adapter still answers.
+    EXPECT_LT(source.statusReads() - readsBefore, source.waitsBegun() / 4);
+}
+
 TEST(ModemMonitorPolling, DriverWithoutWaitIsPolledUntilItFails) {
     ScriptedModemStatus source;
     source.waitSupported = false;
