@@ -1,129 +1,526 @@
-// Korvalin dial tester - keeps the latest modem status of an open port at hand.
+// Korvalin dial tester - follows an open port's modem status and journals every change.
 #include "contacts/modem_monitor.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
+
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "contacts/realtime_priority.h"
 
 namespace kvl {
 
 namespace {
 
-constexpr int statusBitsWidth = 16;
-constexpr std::uint64_t statusMask = (std::uint64_t{1} << statusBitsWidth) - 1;
-constexpr std::uint64_t validFlag = std::uint64_t{1} << statusBitsWidth;
-constexpr int ticketShift = statusBitsWidth + 1;
 // A change counted while the status was being read may or may not be in
 // what was read; ask again, but not forever on a line that chatters.
 constexpr int maxRereads = 4;
-// Queries timed at start-up to tell a cheap driver from a slow one; the
-// fastest counts, so one preempted query does not decide.
-constexpr int costSamples = 3;
+
+struct LineInfo {
+    unsigned levelBit;
+    int tiocmBit;
+    int ModemCounters::*counter;
+};
+constexpr std::array<LineInfo, 3> lineInfos{{
+    {dcdLevelBit, TIOCM_CD, &ModemCounters::dcd},
+    {dsrLevelBit, TIOCM_DSR, &ModemCounters::dsr},
+    {riLevelBit, TIOCM_RI, &ModemCounters::rng},
+}};
+
+unsigned levelsOf(int tiocmBits) {
+    unsigned levels = 0;
+    for (const LineInfo &line : lineInfos) {
+        if (tiocmBits & line.tiocmBit) levels |= line.levelBit;
+    }
+    return levels;
+}
+
+int tiocmOf(unsigned levels) {
+    int bits = 0;
+    for (const LineInfo &line : lineInfos) {
+        if (levels & line.levelBit) bits |= line.tiocmBit;
+    }
+    return bits;
+}
+
+constexpr std::int64_t answerBoundUs =
+    std::chrono::microseconds(LineJournalRing::answerBound).count();
 
 }  // namespace
 
-void ModemMonitor::start() {
-    if (m_thread.joinable()) return;
-    auto fastest = std::chrono::steady_clock::duration::max();
-    for (int i = 0; i < costSamples; ++i) {
-        const auto begin = std::chrono::steady_clock::now();
-        publish();
-        fastest = std::min(fastest, std::chrono::steady_clock::now() - begin);
-    }
-    m_cheap = fastest < cheapQuery;
-    m_haveLastCounters = m_source.readCounters(m_lastCounters);
-    m_stop = false;
-    m_finished = false;
-    m_mode = Mode::Waiting;
-    m_thread = std::thread([this] { run(); });
+struct ModemMonitor::Core {
+    explicit Core(std::shared_ptr<ModemStatusSource> s) : source(std::move(s)) {}
+
+    struct Command {
+        enum class Kind { Rts, Look } kind;
+        bool on = false;
+    };
+
+    std::shared_ptr<ModemStatusSource> source;
+    LineJournalRing ring;
+    std::atomic<bool> stopRequested{false};
+    std::atomic<Mode> mode{Mode::Idle};
+    std::atomic<pid_t> tid{0};
+    std::atomic<bool> wantsRealtimeKit{false};
+    bool started = false;
+
+    // Shared with the callers; held only for moments, never across a query.
+    std::mutex mutex;
+    std::condition_variable signal;
+    std::deque<Command> commands;
+    std::uint64_t queued = 0;
+    std::uint64_t done = 0;
+    bool opened = false;
+    bool finished = false;
+
+    // The thread's own.
+    bool haveCounters = false;
+    ModemCounters lastCounters;
+    unsigned levels = 0;
+    std::int64_t confirmedUs = 0;
+    std::int64_t statusReadUs = 0;
+
+    void run();
+    void follow();
+    bool answering() const { return ring.mark().answering; }
+    template <typename Query>
+    bool query(Query &&q);
+    void runCommands();
+    bool firstLook();
+    void tickLook();
+    void look(std::optional<std::int64_t> wakeUs, const ModemCounters *known = nullptr,
+              std::int64_t knownUs = 0);
+    void record(unsigned newLevels, const ModemCounters *counters,
+                std::optional<std::int64_t> wakeUs, std::int64_t knownUs, std::int64_t endUs);
+    void setFinished();
+};
+
+// Every query is timed: one that takes longer than the bound makes the port
+// count as not answering, and while it still hangs the journal's readers
+// are told so by the ring itself.
+template <typename Query>
+bool ModemMonitor::Core::query(Query &&q) {
+    const std::int64_t begin = monotonicNowUs();
+    ring.queryBegins(begin);
+    const bool ok = q();
+    const std::int64_t end = monotonicNowUs();
+    ring.queryEnds();
+    if (end - begin > answerBoundUs) ring.setNotAnswering();
+    return ok;
 }
 
-void ModemMonitor::stop() {
-    if (!m_thread.joinable()) return;
-    m_stop = true;
+void ModemMonitor::Core::run() {
+    tid = static_cast<pid_t>(syscall(SYS_gettid));
+    if (!raiseThisThreadToRealtime(realtimePriority)) wantsRealtimeKit = true;
+    // Setting the driver up is a query like any other: it may hang.
+    query([&] {
+        source->attach();
+        return true;
+    });
+    runCommands();
+    const bool ok = firstLook();
     {
-        // A wake-up that arrives just before the thread enters its wait is
-        // lost, and the wait would then last until the next line change:
-        // keep asking until the thread has really ended.
-        std::unique_lock<std::mutex> lock(m_mutex);
-        while (!m_finished) {
-            m_source.interrupt();
-            m_finishedSignal.wait_for(lock, stopRetry);
-        }
+        std::lock_guard<std::mutex> lock(mutex);
+        opened = true;
     }
-    m_thread.join();
-    m_mode = Mode::Idle;
+    signal.notify_all();
+    if (ok) follow();
+    source->detach();
+    mode = Mode::Idle;
+    setFinished();
 }
 
-int ModemMonitor::latest() const {
-    const std::uint64_t state = m_state.load(std::memory_order_acquire);
-    if ((state & validFlag) == 0) return -1;
-    return static_cast<int>(state & statusMask);
-}
-
-void ModemMonitor::publish() {
-    const std::uint64_t ticket = m_nextTicket.fetch_add(1);
-    int bits = 0;
-    const bool valid = m_source.readStatus(bits);
-    const std::uint64_t desired = (ticket << ticketShift) | (valid ? validFlag : 0) |
-                                  (static_cast<std::uint64_t>(bits) & statusMask);
-    std::uint64_t current = m_state.load();
-    while ((current >> ticketShift) < ticket &&
-           !m_state.compare_exchange_weak(current, desired, std::memory_order_acq_rel)) {
+void ModemMonitor::Core::setFinished() {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        finished = true;
     }
+    signal.notify_all();
 }
 
-void ModemMonitor::refresh() {
-    for (int attempt = 0; attempt < maxRereads; ++attempt) {
-        ModemCounters before;
-        m_haveLastCounters = m_source.readCounters(before);
-        publish();
-        if (!m_haveLastCounters) return;
-        m_lastCounters = before;
-        ModemCounters after;
-        if (!m_source.readCounters(after) || after == before) return;
-    }
-}
-
-bool ModemMonitor::countersMoved() {
-    ModemCounters now;
-    if (!m_haveLastCounters || !m_source.readCounters(now)) return true;
-    return now != m_lastCounters;
-}
-
-void ModemMonitor::run() {
-    m_source.beginWaiting(m_cheap ? cheapTick : slowTick);
+void ModemMonitor::Core::follow() {
+    mode = Mode::Waiting;
+    source->beginWaiting(tick);
     bool waiting = true;
-    while (!m_stop) {
+    while (!stopRequested && answering()) {
+        runCommands();
+        if (stopRequested || !answering()) break;
         if (!waiting) {
-            refresh();
-            m_source.pause(latest() < 0 ? failedPollInterval : pollInterval);
+            // Looks begin once per poll interval; a query slower than that
+            // is simply asked again at once.
+            const std::int64_t begin = monotonicNowUs();
+            tickLook();
+            const std::int64_t spent = monotonicNowUs() - begin;
+            const std::int64_t interval = std::chrono::microseconds(pollInterval).count();
+            if (spent < interval) source->pause(std::chrono::microseconds(interval - spent));
             continue;
         }
-        switch (m_source.waitForChange()) {
+        const ModemStatusSource::Wait result = source->waitForChange();
+        const std::int64_t at = monotonicNowUs();
+        switch (result) {
             case ModemStatusSource::Wait::Changed:
-                refresh();
+                look(at);
                 break;
             case ModemStatusSource::Wait::Interrupted:
-                if (m_stop) break;
-                // The driver announces changes, but one that came between the
-                // last query and the start of this wait was not announced to
-                // it; a slow driver's counters tell whether that happened.
-                if (m_cheap || countersMoved()) refresh();
+                if (!stopRequested) tickLook();
                 break;
             case ModemStatusSource::Wait::Unsupported:
             case ModemStatusSource::Wait::Failed:
                 // Without change notices (or with a port that no longer
-                // answers them) only asking again and again stays current.
+                // answers them) only asking again and again stays current;
+                // a port that is gone shows it in this very look.
                 waiting = false;
-                m_source.endWaiting();
-                m_mode = Mode::Polling;
-                refresh();
+                source->endWaiting();
+                mode = Mode::Polling;
+                look(std::nullopt);
                 break;
         }
     }
-    if (waiting) m_source.endWaiting();
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_finished = true;
-    m_finishedSignal.notify_all();
+    if (waiting) source->endWaiting();
+}
+
+void ModemMonitor::Core::runCommands() {
+    for (;;) {
+        Command command;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (commands.empty()) return;
+            command = commands.front();
+            commands.pop_front();
+        }
+        // Once the port is being closed or no longer answers, nothing more
+        // is done to it; the callers are only released.
+        const bool carryOut = !stopRequested && answering();
+        if (carryOut && command.kind == Command::Kind::Rts) {
+            // A port without modem lines refuses this, which is harmless.
+            query([&] { return source->setRts(command.on); });
+        }
+        // Before the first look there is nothing to compare with: that look
+        // follows at once.
+        if (carryOut && opened && answering()) look(std::nullopt);
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            ++done;
+        }
+        signal.notify_all();
+    }
+}
+
+bool ModemMonitor::Core::firstLook() {
+    if (stopRequested || !answering()) return false;
+    ModemCounters counters;
+    haveCounters = query([&] { return source->readCounters(counters); });
+    int bits = 0;
+    std::int64_t end = 0;
+    for (int attempt = 0; attempt < maxRereads; ++attempt) {
+        if (!query([&] { return source->readStatus(bits); }) || !answering()) {
+            ring.setNotAnswering();
+            return false;
+        }
+        end = monotonicNowUs();
+        statusReadUs = end;
+        if (!haveCounters) break;
+        ModemCounters after;
+        if (!query([&] { return source->readCounters(after); })) {
+            haveCounters = false;
+            break;
+        }
+        if (after == counters) break;
+        counters = after;
+    }
+    lastCounters = counters;
+    levels = levelsOf(bits);
+    ring.append({end, levels});
+    ring.confirm(end);
+    confirmedUs = end;
+    return answering();
+}
+
+// Between notices: the counters tell whether anything changed since the
+// last look, at the cost of one cheap query (the driver counts in its
+// interrupt handler, also where a status query is a slow USB round trip).
+void ModemMonitor::Core::tickLook() {
+    const std::int64_t statusCheckUs = std::chrono::microseconds(statusCheck).count();
+    if (haveCounters && monotonicNowUs() - statusReadUs < statusCheckUs) {
+        ModemCounters counters;
+        if (query([&] { return source->readCounters(counters); })) {
+            const std::int64_t at = monotonicNowUs();
+            if (counters == lastCounters) {
+                ring.confirm(at);
+                confirmedUs = at;
+                return;
+            }
+            look(std::nullopt, &counters, at);
+            return;
+        }
+        haveCounters = false;
+    }
+    look(std::nullopt);
+}
+
+void ModemMonitor::Core::look(std::optional<std::int64_t> wakeUs, const ModemCounters *known,
+                              std::int64_t knownUs) {
+    ModemCounters before;
+    bool counted = haveCounters;
+    std::optional<std::int64_t> firstAnswerUs;
+    if (known) {
+        before = *known;
+        firstAnswerUs = knownUs;
+    } else if (counted) {
+        counted = query([&] { return source->readCounters(before); });
+        if (counted) firstAnswerUs = monotonicNowUs();
+    }
+    int bits = 0;
+    std::int64_t end = 0;
+    for (int attempt = 0; attempt < maxRereads; ++attempt) {
+        if (!query([&] { return source->readStatus(bits); })) {
+            ring.setNotAnswering();
+            return;
+        }
+        end = monotonicNowUs();
+        statusReadUs = end;
+        if (!firstAnswerUs) firstAnswerUs = end;
+        if (!counted) break;
+        ModemCounters after;
+        if (!query([&] { return source->readCounters(after); })) {
+            counted = false;
+            break;
+        }
+        if (after == before) break;
+        before = after;
+    }
+    if (!answering()) return;
+    haveCounters = counted;
+    record(levelsOf(bits), counted ? &before : nullptr, wakeUs, *firstAnswerUs, end);
+}
+
+// How the changes of one look are timed. The look covers the span from the
+// instant last confirmed (previousUs) to its own end; every change it found
+// lies in that span, and every change a later look finds is timed after it.
+// So entries never go back in time, and nothing before a confirmed instant
+// is ever added.
+//
+// - A notice of the driver that woke the thread, with only one line moved:
+//   that line's first change came at the wake-up (the closest the driver
+//   tells); further changes of it found by the same look (a bounce) are
+//   spread evenly from the wake-up to the end of the look.
+// - Otherwise each change the levels show is timed at the answer of the
+//   look's first query that could reveal it (the change counters, or the
+//   status): never earlier than it happened, at most one query late. Two
+//   lines changing within one query's time share that instant.
+// - Changes the counters report beyond those the levels show came and went
+//   between two looks: a pulse too short for the looks to see (or a bounce
+//   merged into one step). They are kept, in pairs, spread evenly over the
+//   span before the visible change, so that the journal holds both edges of
+//   every pulse, in order, each within the span in which it truly happened
+//   (or a microsecond past it where that span is too short for them all).
+void ModemMonitor::Core::record(unsigned newLevels, const ModemCounters *counters,
+                                std::optional<std::int64_t> wakeUs, std::int64_t knownUs,
+                                std::int64_t endUs) {
+    const std::int64_t previousUs = confirmedUs;
+    const std::int64_t floorUs = previousUs + 1;
+    endUs = std::max(endUs, floorUs);
+    knownUs = std::clamp(knownUs, floorUs, endUs);
+
+    std::array<int, lineInfos.size()> changes{};
+    int moved = 0;
+    for (std::size_t i = 0; i < lineInfos.size(); ++i) {
+        const LineInfo &line = lineInfos[i];
+        const int shown = ((levels ^ newLevels) & line.levelBit) ? 1 : 0;
+        int n = shown;
+        if (counters) {
+            const long long counted =
+                static_cast<long long>(counters->*line.counter) - lastCounters.*line.counter;
+            if (counted > n) {
+                // Changes alternate the level: what the levels do not show
+                // comes in pairs.
+                long long extra = counted - n;
+                extra -= extra % 2;
+                n += static_cast<int>(std::min<long long>(extra, maxMergedChanges));
+            }
+        }
+        changes[i] = n;
+        if (n > 0) ++moved;
+    }
+
+    struct Event {
+        std::int64_t atUs;
+        unsigned bit;
+    };
+    std::array<Event, lineInfos.size() * (maxMergedChanges + 1)> events{};
+    std::size_t count = 0;
+    // The edges of one line lie at least a microsecond apart, even where the
+    // span they were found in is shorter: a pulse squeezed into one instant
+    // would vanish for any reader that asks for the level at an instant.
+    std::int64_t lineLastUs = 0;
+    std::int64_t lastUs = endUs;
+    auto add = [&](std::int64_t at, unsigned bit) {
+        at = std::max(std::clamp(at, floorUs, endUs), lineLastUs + 1);
+        lineLastUs = at;
+        lastUs = std::max(lastUs, at);
+        events[count++] = {at, bit};
+    };
+    for (std::size_t i = 0; i < lineInfos.size(); ++i) {
+        const int n = changes[i];
+        if (n == 0) continue;
+        const unsigned bit = lineInfos[i].levelBit;
+        lineLastUs = previousUs;
+        if (wakeUs && moved == 1) {
+            const std::int64_t first = std::clamp(*wakeUs, floorUs, endUs);
+            add(first, bit);
+            for (int j = 1; j < n; ++j) add(first + (endUs - first) * j / (n - 1), bit);
+            continue;
+        }
+        const int shown = ((levels ^ newLevels) & bit) ? 1 : 0;
+        const int extra = n - shown;
+        for (int j = 1; j <= extra; ++j) {
+            add(previousUs + (knownUs - previousUs) * j / (extra + 1), bit);
+        }
+        if (shown) add(knownUs, bit);
+    }
+    endUs = lastUs;
+    std::stable_sort(events.begin(), events.begin() + count,
+                     [](const Event &a, const Event &b) { return a.atUs < b.atUs; });
+
+    // Changes of different lines at one instant share an entry.
+    unsigned current = levels;
+    for (std::size_t k = 0; k < count;) {
+        const std::int64_t at = events[k].atUs;
+        unsigned toggled = 0;
+        while (k < count && events[k].atUs == at) {
+            toggled |= events[k].bit;
+            ++k;
+        }
+        current ^= toggled;
+        ring.append({at, current});
+    }
+    levels = current;
+    if (counters) lastCounters = *counters;
+    ring.confirm(endUs);
+    confirmedUs = endUs;
+}
+
+ModemMonitor::ModemMonitor(ModemStatusSource &source)
+    : m_source(&source, [](ModemStatusSource *) {}),
+      m_sharesSource(false),
+      m_core(std::make_shared<Core>(m_source)) {}
+
+ModemMonitor::ModemMonitor(std::shared_ptr<ModemStatusSource> source)
+    : m_source(std::move(source)), m_sharesSource(true), m_core(std::make_shared<Core>(m_source)) {}
+
+ModemMonitor::~ModemMonitor() {
+    stop();
+}
+
+bool ModemMonitor::waitForThread(const std::function<bool()> &done,
+                                 std::chrono::milliseconds patience,
+                                 const std::function<void()> &nudge) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    std::unique_lock<std::mutex> lock(m_core->mutex);
+    while (!done()) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) return false;
+        lock.unlock();
+        nudge();
+        lock.lock();
+        m_core->signal.wait_for(
+            lock, std::min<std::chrono::steady_clock::duration>(stopRetry, deadline - now));
+    }
+    return true;
+}
+
+void ModemMonitor::start() {
+    if (m_thread.joinable()) return;
+    if (m_core->started) {
+        auto fresh = std::make_shared<Core>(m_source);
+        // What was queued for the next run stays queued.
+        fresh->commands.swap(m_core->commands);
+        m_core = fresh;
+    }
+    m_core->started = true;
+    std::shared_ptr<Core> core = m_core;
+    m_thread = std::thread([core] { core->run(); });
+    waitForThread([&] { return core->opened || core->finished; }, callerPatience, [] {});
+}
+
+void ModemMonitor::stop() {
+    if (!m_thread.joinable()) return;
+    Core &core = *m_core;
+    core.stopRequested = true;
+    // With a source the caller owns, the thread must be gone before it is.
+    const auto patience = m_sharesSource ? std::chrono::milliseconds(callerPatience)
+                                         : std::chrono::milliseconds(std::chrono::hours(24));
+    // A wake-up that arrives just before the thread enters its wait is
+    // lost, and the wait would then last until the next line change or
+    // tick: keep asking.
+    if (waitForThread([&] { return core.finished; }, patience, [&] { core.source->interrupt(); })) {
+        m_thread.join();
+    } else {
+        // A query hangs in the driver. The thread keeps what it needs and
+        // lets go of it (closing the port) once the query returns.
+        m_thread.detach();
+    }
+}
+
+std::uint64_t ModemMonitor::queue(bool rts, bool on) {
+    std::uint64_t ticket = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_core->mutex);
+        m_core->commands.push_back(
+            {rts ? Core::Command::Kind::Rts : Core::Command::Kind::Look, on});
+        ticket = ++m_core->queued;
+    }
+    if (m_thread.joinable()) m_core->source->wake();
+    return ticket;
+}
+
+void ModemMonitor::awaitDone(std::uint64_t ticket) {
+    if (!m_thread.joinable()) return;
+    std::shared_ptr<Core> core = m_core;
+    waitForThread([&] { return core->done >= ticket || core->finished; }, callerPatience,
+                  [&] { core->source->wake(); });
+}
+
+void ModemMonitor::queueRts(bool on) {
+    queue(true, on);
+}
+
+void ModemMonitor::setRts(bool on) {
+    // RealtimeKit grants only a few requests per user in a while: ask when
+    // a test drives RTS, not for each port the probe opens and closes.
+    if (on && m_thread.joinable() && m_core->tid != 0 && m_core->wantsRealtimeKit.exchange(false)) {
+        askRealtimeKit(m_core->tid, realtimePriority);
+    }
+    awaitDone(queue(true, on));
+}
+
+void ModemMonitor::refreshNow() {
+    if (!m_thread.joinable()) return;
+    awaitDone(queue(false, false));
+}
+
+int ModemMonitor::latest() const {
+    const int levels = m_core->ring.latestLevels();
+    return levels < 0 ? -1 : tiocmOf(static_cast<unsigned>(levels));
+}
+
+bool ModemMonitor::answering() const {
+    return m_core->ring.mark().answering;
+}
+
+ModemMonitor::Mode ModemMonitor::mode() const {
+    return m_core->mode.load();
+}
+
+const LineJournal &ModemMonitor::journal() const {
+    return m_core->ring;
+}
+
+pid_t ModemMonitor::threadId() const {
+    return m_core->tid.load();
 }
 
 }  // namespace kvl

@@ -1,85 +1,122 @@
-// Korvalin dial tester - keeps the latest modem status of an open port at hand.
+// Korvalin dial tester - follows an open port's modem status and journals every change.
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
+#include <sys/types.h>
+
+#include "contacts/line_journal_ring.h"
 #include "contacts/modem_status_source.h"
 
 namespace kvl {
 
-// The sampling loop reads the lines about once per millisecond and must not
-// wait; on many USB adapters one status query takes longer than that. So a
-// thread of this class follows the port and the loop reads what it found
-// last, without any system call.
+// The capture must know when each edge came, to the millisecond, however
+// late the window thread gets to it; and on many USB adapters one status
+// query takes longer than a millisecond or hangs. So a thread of this class
+// is the only one that talks to the port: it journals every change of DCD,
+// DSR and RI with the instant it happened, and the window thread reads the
+// journal and the latest levels without any system call and without ever
+// waiting on the adapter.
 class ModemMonitor {
 public:
-    // Below this a status query counts as cheap (a built-in UART or a
-    // driver that answers from its cache): then the monitor simply asks at
-    // every tick, so even a change the driver never announces is seen
-    // within a fraction of a millisecond.
-    static constexpr std::chrono::microseconds cheapQuery{100};
-    // Tick for cheap queries: well inside the 1 ms sampling pass.
-    static constexpr std::chrono::microseconds cheapTick{200};
-    // Tick for slow queries (synchronous USB round trips of 1 to 2 ms): only
-    // the driver's change counters are looked at then, which bounds how
-    // late a change can be seen that slipped in just before a wait began.
-    static constexpr std::chrono::microseconds slowTick{1000};
-    // Polling interval where the driver cannot wait for changes.
-    static constexpr std::chrono::microseconds pollInterval{100};
-    // While the status cannot be read at all (no modem lines, adapter
-    // gone), asking ten times as often would only burn the processor.
-    static constexpr std::chrono::microseconds failedPollInterval{1000};
-    // How long stop() waits for the thread before it asks it again to end.
+    // Between the driver's notices the monitor looks at the change counters
+    // once per tick: a change that came just before a wait began (and so
+    // was never announced to it) is found within a tick, and the journal is
+    // confirmed complete up to an instant at most a tick old, which the
+    // capture's 1 ms passes need to move on while the lines hold still.
+    static constexpr std::chrono::microseconds tick{1000};
+    // However still the counters keep, the status itself is read at least
+    // this often: an adapter whose driver still answers from its own
+    // counters may no longer answer the status query (it stopped sending),
+    // and that must come to light.
+    static constexpr std::chrono::milliseconds statusCheck{100};
+    // Where the driver cannot wait for changes, how often the thread looks
+    // (a slow driver's query may itself take that long): each change is then
+    // timed at most about this late, which the capture's 1 ms ticks
+    // tolerate, and a look more often would cost more processor than the
+    // 3 % a running test may take.
+    static constexpr std::chrono::microseconds pollInterval{1000};
+    // How long a caller waits for the thread to carry out what it asked
+    // (the first look at start, RTS, a fresh look, ending): long enough for
+    // any adapter that answers in the normal way, short enough that the
+    // window thread never stalls noticeably on one that does not.
+    static constexpr std::chrono::milliseconds callerPatience{20};
+    // How often stop() repeats its wake-up, which may come just before the
+    // thread begins to wait and be lost.
     static constexpr std::chrono::milliseconds stopRetry{2};
+    // Changes of one line that the counters report beyond what the levels
+    // show, at most, per look. More can only be electrical noise, and a
+    // 1 ms reader cannot tell them apart anyway; this keeps noise from
+    // flooding the journal.
+    static constexpr int maxMergedChanges = 16;
+    // The real-time priority asked for: above every normal thread, below
+    // the kernel's interrupt threads and RealtimeKit's usual limit of 20.
+    static constexpr int realtimePriority = 10;
 
     enum class Mode { Idle, Waiting, Polling };
 
-    explicit ModemMonitor(ModemStatusSource &source) : m_source(source) {}
-    ~ModemMonitor() { stop(); }
+    // The caller keeps source alive until stop() has returned; stop() then
+    // waits for the thread even if a query hangs.
+    explicit ModemMonitor(ModemStatusSource &source);
+    // The thread shares the source: stop() returns within callerPatience
+    // even while a query hangs, and the thread lets go of the source (which
+    // may close the port) when that query returns.
+    explicit ModemMonitor(std::shared_ptr<ModemStatusSource> source);
+    ~ModemMonitor();
     ModemMonitor(const ModemMonitor &) = delete;
     ModemMonitor &operator=(const ModemMonitor &) = delete;
 
-    // Reads the status at once, so that the first latest() is already
-    // current, then starts following the port.
+    // Starts the thread, which first carries out what was queued, then
+    // journals the levels it finds (entry 0). Waits for that first look at
+    // most callerPatience.
     void start();
-    // Returns once the thread has ended; harmless when not running.
     void stop();
-    // Reads the status on the caller's thread (after the caller changed an
-    // output line that the inputs may follow).
-    void refreshNow() { publish(); }
 
-    // The TIOCM_* bits of the latest status; -1 when it could not be read.
+    // Sets RTS on the thread and looks at the inputs again (they follow RTS
+    // through the dial), waiting at most callerPatience for both. Setting it
+    // on starts a test: where the thread could not raise its own priority,
+    // RealtimeKit is asked then.
+    void setRts(bool on);
+    // The same without waiting; before start() it is done ahead of the
+    // first look.
+    void queueRts(bool on);
+    // A fresh look on the thread, waiting at most callerPatience.
+    void refreshNow();
+
+    // The TIOCM_* bits of DCD, DSR and RI of the latest look; -1 before the
+    // first one and once the port no longer answers.
     int latest() const;
-    Mode mode() const { return m_mode.load(); }
-    bool cheap() const { return m_cheap; }
+    bool answering() const;
+    Mode mode() const;
+    // The journal of the present or latest run; valid while this monitor
+    // lives and until the next start().
+    const LineJournal &journal() const;
+    // The kernel's id of the thread, 0 before it ran.
+    pid_t threadId() const;
 
 private:
-    void run();
-    void refresh();
-    bool countersMoved();
-    void publish();
+    struct Core;
+    // Hands RTS (rts) or a fresh look to the thread; the ticket tells when
+    // it is done.
+    std::uint64_t queue(bool rts, bool on);
+    void awaitDone(std::uint64_t ticket);
+    // Waits until done() holds or patience has passed, nudging the thread
+    // again every stopRetry (a nudge may come too early to count).
+    bool waitForThread(const std::function<bool()> &done, std::chrono::milliseconds patience,
+                       const std::function<void()> &nudge);
 
-    ModemStatusSource &m_source;
-    // Latest status: a ticket in the upper bits, then a valid flag, then
-    // the status bits. A query that started later always wins, so a slow
-    // query of the thread cannot overwrite a fresher one of refreshNow().
-    std::atomic<std::uint64_t> m_state{0};
-    std::atomic<std::uint64_t> m_nextTicket{1};
-    std::atomic<Mode> m_mode{Mode::Idle};
-    std::atomic<bool> m_stop{false};
-    bool m_cheap = true;
-    bool m_haveLastCounters = false;
-    ModemCounters m_lastCounters;
-
+    std::shared_ptr<ModemStatusSource> m_source;
+    bool m_sharesSource;
+    std::shared_ptr<Core> m_core;
     std::thread m_thread;
-    std::mutex m_mutex;
-    std::condition_variable m_finishedSignal;
-    bool m_finished = false;
 };
 
 }  // namespace kvl

@@ -52,6 +52,19 @@ public:
     // Sleeps on the monitor thread between two polls; interrupt() may end
     // it early.
     virtual void pause(std::chrono::microseconds duration) = 0;
+
+    // From any thread: ends the present wait or pause soon, like a tick,
+    // so that the monitor takes up work it was given. Without it that work
+    // waits for the next tick.
+    virtual void wake() {}
+    // On the monitor thread: drives RTS; false when it cannot. A source
+    // that only reads the inputs has no output to drive.
+    virtual bool setRts(bool /*on*/) { return false; }
+    // On the monitor thread, before its first query and after its last:
+    // what the driver should do differently while the lines are followed,
+    // and putting it back.
+    virtual void attach() {}
+    virtual void detach() {}
 };
 
 }  // namespace kvl

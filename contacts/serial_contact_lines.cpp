@@ -50,25 +50,47 @@ bool applyLineSettings(int fd) {
            (applied.c_cflag & (CSIZE | PARENB | CSTOPB | CRTSCTS | CLOCAL)) == (CS8 | CLOCAL);
 }
 
-}  // namespace
-
-struct SerialContactLines::Port {
-    explicit Port(int descriptor) : fd(descriptor), status(descriptor), monitor(status) {}
-    ~Port() {
-        // The monitor's ioctls use the descriptor: end it before the number
-        // can be handed out again.
-        monitor.stop();
+// The open descriptor, shared by the contact lines and the monitor thread.
+// Whichever lets go last closes it: closing the port never waits for a query
+// that hangs in the driver, and the descriptor is never closed (and its
+// number handed out again) under a query that still uses it.
+struct OpenDevice {
+    OpenDevice(int descriptor, std::shared_ptr<ModemStatusSource> statusSource)
+        : fd(descriptor), source(std::move(statusSource)) {}
+    ~OpenDevice() {
+        source.reset();
         ioctl(fd, TIOCNXCL);
         flock(fd, LOCK_UN);
         ::close(fd);
     }
+    OpenDevice(const OpenDevice &) = delete;
+    OpenDevice &operator=(const OpenDevice &) = delete;
     int fd;
-    TtyModemStatus status;
+    std::shared_ptr<ModemStatusSource> source;
+};
+
+// The monitor holds the source through the device (an aliasing pointer),
+// so the device lives as long as the thread needs the source.
+std::shared_ptr<ModemStatusSource> sourceOf(const std::shared_ptr<OpenDevice> &device) {
+    return std::shared_ptr<ModemStatusSource>(device, device->source.get());
+}
+
+}  // namespace
+
+struct SerialContactLines::Port {
+    explicit Port(std::shared_ptr<OpenDevice> opened) : monitor(sourceOf(opened)) {}
+    // Every query of the port runs on the monitor thread; this returns
+    // within the monitor's patience even when one hangs.
+    ~Port() { monitor.stop(); }
     ModemMonitor monitor;
 };
 
-SerialContactLines::SerialContactLines() : m_resolver(devicePathForPort) {}
-SerialContactLines::SerialContactLines(Resolver resolver) : m_resolver(std::move(resolver)) {}
+SerialContactLines::SerialContactLines() : SerialContactLines(devicePathForPort) {}
+SerialContactLines::SerialContactLines(Resolver resolver)
+    : SerialContactLines(std::move(resolver),
+                         [](int fd) { return std::make_shared<TtyModemStatus>(fd); }) {}
+SerialContactLines::SerialContactLines(Resolver resolver, SourceFactory sourceFactory)
+    : m_resolver(std::move(resolver)), m_sourceFactory(std::move(sourceFactory)) {}
 SerialContactLines::~SerialContactLines() = default;
 
 bool SerialContactLines::openContactPort(const std::string &name) {
@@ -99,23 +121,20 @@ bool SerialContactLines::openContactPort(const std::string &name) {
         ::close(fd);
         return false;
     }
+    auto device = std::make_shared<OpenDevice>(fd, m_sourceFactory(fd));
+    m_port = std::make_unique<Port>(device);
     // Opening a tty raises RTS; the dial must see it only when the test
-    // sets it. A port without modem lines refuses this, which is harmless.
-    const int rts = TIOCM_RTS;
-    ioctl(fd, TIOCMBIC, &rts);
-
-    m_port = std::make_unique<Port>(fd);
+    // sets it. Done by the monitor thread, before its first look.
+    m_port->monitor.queueRts(false);
     m_port->monitor.start();
     return true;
 }
 
+// The inputs follow RTS through the dial: the monitor looks again right
+// after it set RTS, so the next read already sees what they do now.
 void SerialContactLines::setRts(bool on) {
     if (!m_port) return;
-    const int rts = TIOCM_RTS;
-    ioctl(m_port->fd, on ? TIOCMBIS : TIOCMBIC, &rts);
-    // The inputs follow RTS through the dial: the next read must already
-    // see what they do now, not what the monitor saw before.
-    m_port->monitor.refreshNow();
+    m_port->monitor.setRts(on);
 }
 
 int SerialContactLines::readLine(ModemLine line) {
@@ -129,9 +148,8 @@ void SerialContactLines::closeContactPort() {
     m_port.reset();
 }
 
-// The monitor thread does not keep a journal yet.
 const LineJournal *SerialContactLines::journal() const {
-    return nullptr;
+    return m_port ? &m_port->monitor.journal() : nullptr;
 }
 
 }  // namespace kvl

@@ -10,12 +10,18 @@
 
 namespace kvl {
 
+class ModemStatusSource;
+
 class SerialContactLines : public ContactLines {
 public:
     // resolver maps a port name to a device path; the default is devicePathForPort.
     using Resolver = std::function<std::optional<std::string>(const std::string &)>;
+    // What talks to the driver of an opened descriptor; the default is
+    // TtyModemStatus. Tests put a scripted driver behind a pseudo-terminal.
+    using SourceFactory = std::function<std::shared_ptr<ModemStatusSource>(int fd)>;
     SerialContactLines();
     explicit SerialContactLines(Resolver resolver);
+    SerialContactLines(Resolver resolver, SourceFactory sourceFactory);
     ~SerialContactLines() override;
 
     bool openContactPort(const std::string &name) override;
@@ -27,6 +33,7 @@ public:
 private:
     struct Port;
     Resolver m_resolver;
+    SourceFactory m_sourceFactory;
     std::unique_ptr<Port> m_port;
 };
 

@@ -9,7 +9,9 @@
 
 #include <linux/serial.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace kvl {
@@ -39,9 +41,24 @@ void installWakeHandler() {
 
 }  // namespace
 
+namespace {
+
+// The wake-up signal may land in any ioctl of the monitor thread; only
+// the wait is meant to end by it.
+template <typename Arg>
+int retrying(int fd, unsigned long request, Arg arg) {
+    int result = 0;
+    do {
+        result = ioctl(fd, request, arg);
+    } while (result != 0 && errno == EINTR);
+    return result;
+}
+
+}  // namespace
+
 bool TtyModemStatus::readStatus(int &bits) {
     int value = 0;
-    if (ioctl(m_fd, TIOCMGET, &value) != 0) return false;
+    if (retrying(m_fd, TIOCMGET, &value) != 0) return false;
     bits = value;
     return true;
 }
@@ -49,7 +66,7 @@ bool TtyModemStatus::readStatus(int &bits) {
 bool TtyModemStatus::readCounters(ModemCounters &counters) {
     serial_icounter_struct icount;
     std::memset(&icount, 0, sizeof icount);
-    if (ioctl(m_fd, TIOCGICOUNT, &icount) != 0) return false;
+    if (retrying(m_fd, TIOCGICOUNT, &icount) != 0) return false;
     counters.cts = icount.cts;
     counters.dsr = icount.dsr;
     counters.rng = icount.rng;
@@ -114,6 +131,52 @@ void TtyModemStatus::endWaiting() {
 void TtyModemStatus::interrupt() {
     m_interrupted = true;
     if (m_haveThread) pthread_kill(m_thread, wakeSignal());
+}
+
+void TtyModemStatus::wake() {
+    if (m_haveThread) pthread_kill(m_thread, wakeSignal());
+}
+
+bool TtyModemStatus::setRts(bool on) {
+    const int rts = TIOCM_RTS;
+    return retrying(m_fd, on ? TIOCMBIS : TIOCMBIC, &rts) == 0;
+}
+
+std::string TtyModemStatus::driverOf(unsigned major, unsigned minor, const std::string &sysRoot) {
+    const std::string link = sysRoot + "/dev/char/" + std::to_string(major) + ":" +
+                             std::to_string(minor) + "/device/driver";
+    char target[512];
+    const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+    if (n <= 0) return {};
+    target[n] = '\0';
+    const char *slash = std::strrchr(target, '/');
+    return slash ? slash + 1 : target;
+}
+
+// FTDI chips report the line states only when their latency timer runs out,
+// 16 ms by default; with the driver's low-latency flag every 1 ms. Normal
+// users may set that flag. Other drivers are left as they are.
+void TtyModemStatus::attach() {
+    struct stat node;
+    if (fstat(m_fd, &node) != 0 || !S_ISCHR(node.st_mode)) return;
+    if (driverOf(major(node.st_rdev), minor(node.st_rdev)) != "ftdi_sio") return;
+    serial_struct serial;
+    std::memset(&serial, 0, sizeof serial);
+    if (retrying(m_fd, TIOCGSERIAL, &serial) != 0) return;
+    if (serial.flags & ASYNC_LOW_LATENCY) return;
+    m_savedSerialFlags = serial.flags;
+    serial.flags |= ASYNC_LOW_LATENCY;
+    m_lowLatencySet = retrying(m_fd, TIOCSSERIAL, &serial) == 0;
+}
+
+void TtyModemStatus::detach() {
+    if (!m_lowLatencySet) return;
+    m_lowLatencySet = false;
+    serial_struct serial;
+    std::memset(&serial, 0, sizeof serial);
+    if (retrying(m_fd, TIOCGSERIAL, &serial) != 0) return;
+    serial.flags = m_savedSerialFlags;
+    retrying(m_fd, TIOCSSERIAL, &serial);
 }
 
 void TtyModemStatus::pause(std::chrono::microseconds duration) {

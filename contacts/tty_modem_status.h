@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <string>
 
 #include <pthread.h>
 #include <time.h>
@@ -27,9 +28,22 @@ public:
     // After this, waits and pauses return at once: it is only used to stop.
     void interrupt() override;
     void pause(std::chrono::microseconds duration) override;
+    void wake() override;
+    bool setRts(bool on) override;
+    // On FTDI adapters: the driver's low-latency flag, and back.
+    void attach() override;
+    void detach() override;
+
+    // The kernel driver behind a tty device node, by the node's device
+    // number ("ftdi_sio", "serial8250", ...); empty when unknown. sysRoot
+    // is "/sys" but for tests.
+    static std::string driverOf(unsigned major, unsigned minor,
+                                const std::string &sysRoot = "/sys");
 
 private:
     int m_fd = -1;
+    bool m_lowLatencySet = false;
+    int m_savedSerialFlags = 0;
     std::atomic<bool> m_interrupted{false};
     std::atomic<bool> m_haveThread{false};
     pthread_t m_thread{};

@@ -1,9 +1,11 @@
-// Korvalin dial tester tests - the line monitor against a driver the test plays.
+// Korvalin dial tester tests - the line monitor and its journal against a driver the test plays.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include <sys/ioctl.h>
 
@@ -19,16 +21,9 @@ using test::ScriptedModemStatus;
 // Liveness only: how long a test waits for the monitor thread before it
 // calls the behaviour missing. Not a speed requirement.
 constexpr auto patience = 5s;
-
-bool eventually(const std::function<bool()> &condition);
-
-// Plays one driver event and returns once the monitor has dealt with it and
-// waits again.
-void andWaitAgain(ScriptedModemStatus &source, const std::function<void()> &event) {
-    const int waits = source.waitsBegun();
-    event();
-    ASSERT_TRUE(eventually([&] { return source.waitsBegun() > waits; }));
-}
+// What "returns at once" is held to where a driver hangs: the monitor
+// waits callerPatience (20 ms); the margin covers a loaded machine.
+constexpr auto callerBound = 50ms;
 
 bool eventually(const std::function<bool()> &condition) {
     const auto deadline = std::chrono::steady_clock::now() + patience;
@@ -39,39 +34,166 @@ bool eventually(const std::function<bool()> &condition) {
     return condition();
 }
 
+// Plays one driver event and returns once the monitor has dealt with it and
+// waits again.
+void andWaitAgain(ScriptedModemStatus &source, const std::function<void()> &event) {
+    const int waits = source.waitsBegun();
+    event();
+    ASSERT_TRUE(eventually([&] { return source.waitsBegun() > waits; }));
+}
+
+std::chrono::steady_clock::duration timeOf(const std::function<void()> &call) {
+    const auto begin = std::chrono::steady_clock::now();
+    call();
+    return std::chrono::steady_clock::now() - begin;
+}
+
+std::vector<LineChange> entriesOf(const LineJournal &journal) {
+    std::vector<LineChange> all;
+    const JournalMark mark = journal.mark();
+    for (std::uint64_t i = 0; i < mark.written; ++i) {
+        LineChange change;
+        EXPECT_TRUE(journal.entry(i, change)) << i;
+        all.push_back(change);
+    }
+    return all;
+}
+
 constexpr int restingDial = TIOCM_CD;             // nsi closed, nsa open
 constexpr int windingDial = TIOCM_CD | TIOCM_RI;  // nsa closed
 constexpr int pulseOpen = TIOCM_RI;               // nsi open during a pulse
 constexpr int sixWire = TIOCM_CD | TIOCM_DSR;     // nsr closed as well
+constexpr int nsiOnlyOpen = 0;                    // a pulse with nsa open
 
-TEST(ModemMonitorStart, FirstReadAlreadyShowsTheStatusAndFailureIsInvalid) {
+constexpr unsigned restingLevels = dcdLevelBit;
+constexpr unsigned windingLevels = dcdLevelBit | riLevelBit;
+constexpr unsigned pulseOpenLevels = riLevelBit;
+
+TEST(ModemMonitorStart, FirstLookIsEntryZeroAndAnUnreadablePortDoesNotAnswer) {
     ScriptedModemStatus source;
     source.set(sixWire);
     ModemMonitor monitor(source);
+    EXPECT_EQ(monitor.latest(), -1) << "before start";
+    const std::int64_t before = monotonicNowUs();
     monitor.start();
-    EXPECT_EQ(monitor.latest(), sixWire);
+    // start() waits for the first look, though only so long.
+    EXPECT_TRUE(eventually([&] { return monitor.latest() == sixWire; }));
+    const JournalMark mark = monitor.journal().mark();
+    EXPECT_TRUE(mark.answering);
+    ASSERT_EQ(mark.written, 1u);
+    LineChange first;
+    ASSERT_TRUE(monitor.journal().entry(0, first));
+    EXPECT_EQ(first.levels, dcdLevelBit | dsrLevelBit);
+    EXPECT_GE(first.atUs, before);
+    EXPECT_GE(mark.completeUntilUs, first.atUs);
 
     ScriptedModemStatus mute;
     mute.setReadable(false);
     ModemMonitor silent(mute);
     silent.start();
+    EXPECT_TRUE(eventually([&] { return !silent.journal().mark().answering; }));
     EXPECT_EQ(silent.latest(), -1);
+    EXPECT_EQ(silent.journal().mark().written, 0u);
 }
 
-TEST(ModemMonitorWaiting, FollowsAnnouncedChangesOfEveryLine) {
+TEST(ModemMonitorWaiting, JournalsEveryAnnouncedChangeAtItsWakeUp) {
     ScriptedModemStatus source;
     source.set(restingDial);
     ModemMonitor monitor(source);
     monitor.start();
     ASSERT_TRUE(eventually([&] { return source.waitsBegun() > 0; }));
     EXPECT_EQ(monitor.mode(), ModemMonitor::Mode::Waiting);
-    for (int bits : {windingDial, pulseOpen, windingDial, sixWire | TIOCM_RI, restingDial}) {
-        source.announce(bits);
-        EXPECT_TRUE(eventually([&] { return monitor.latest() == bits; })) << bits;
+    EXPECT_EQ(source.tickAsked(), ModemMonitor::tick);
+    const int steps[] = {windingDial, pulseOpen, windingDial, sixWire | TIOCM_RI, restingDial};
+    std::vector<std::int64_t> announcedAt;
+    std::vector<std::int64_t> seenBy;
+    for (int bits : steps) {
+        announcedAt.push_back(monotonicNowUs());
+        andWaitAgain(source, [&] { source.announce(bits); });
+        ASSERT_EQ(monitor.latest(), bits);
+        seenBy.push_back(monotonicNowUs());
+    }
+    const std::vector<LineChange> all = entriesOf(monitor.journal());
+    ASSERT_EQ(all.size(), 1 + std::size(steps));
+    EXPECT_EQ(all[0].levels, restingLevels);
+    const unsigned expected[] = {windingLevels, pulseOpenLevels, windingLevels,
+                                 dcdLevelBit | dsrLevelBit | riLevelBit, restingLevels};
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        const LineChange &c = all[i + 1];
+        EXPECT_EQ(c.levels, expected[i]) << "change " << i;
+        // Timed between the change and the moment the monitor showed it.
+        EXPECT_GE(c.atUs, announcedAt[i]) << "change " << i;
+        EXPECT_LE(c.atUs, seenBy[i]) << "change " << i;
+    }
+    EXPECT_GE(monitor.journal().mark().completeUntilUs, all.back().atUs);
+}
+
+// The reader acts on the levels up to completeUntilUs: whatever comes later
+// must be timed after it, or a level already used would be revised.
+TEST(ModemMonitorJournal, LaterEntriesNeverReachBackBeforeAConfirmedInstant) {
+    ScriptedModemStatus source;
+    source.set(restingDial);
+    ModemMonitor monitor(source);
+    monitor.start();
+    ASSERT_TRUE(eventually([&] { return source.waitsBegun() > 0; }));
+    std::vector<JournalMark> marks;
+    for (int i = 0; i < 40; ++i) {
+        marks.push_back(monitor.journal().mark());
+        switch (i % 4) {
+            case 0:  // announced
+                andWaitAgain(source, [&] { source.announce(pulseOpen); });
+                break;
+            case 1:  // unannounced, found by the tick's counters
+                andWaitAgain(source, [&] {
+                    source.set(restingDial);
+                    source.tick();
+                });
+                break;
+            case 2:  // a merged nsa pulse: both edges between two looks
+                andWaitAgain(source, [&] {
+                    source.set(windingDial);
+                    source.set(restingDial);
+                    source.tick();
+                });
+                break;
+            default:  // nothing at all
+                andWaitAgain(source, [&] { source.tick(); });
+        }
+    }
+    marks.push_back(monitor.journal().mark());
+    const std::vector<LineChange> all = entriesOf(monitor.journal());
+    for (std::size_t i = 1; i < all.size(); ++i) {
+        EXPECT_GE(all[i].atUs, all[i - 1].atUs) << "entry " << i;
+    }
+    for (std::size_t m = 1; m < marks.size(); ++m) {
+        EXPECT_GE(marks[m].completeUntilUs, marks[m - 1].completeUntilUs) << "mark " << m;
+        for (std::uint64_t i = marks[m - 1].written; i < all.size(); ++i) {
+            EXPECT_GT(all[i].atUs, marks[m - 1].completeUntilUs) << "entry " << i << " mark " << m;
+        }
     }
 }
 
-TEST(ModemMonitorPolling, DriverWithoutWaitIsPolledAndFailuresShowAsInvalid) {
+// The capture moves on only as far as the journal is confirmed: while the
+// dial rests, the ticks must keep confirming it, without adding entries.
+TEST(ModemMonitorJournal, TicksConfirmTheJournalWhileTheLinesHoldStill) {
+    ScriptedModemStatus source;
+    source.realTicks = true;
+    source.set(restingDial);
+    ModemMonitor monitor(source);
+    monitor.start();
+    ASSERT_TRUE(eventually([&] { return source.waitsBegun() > 0; }));
+    const JournalMark first = monitor.journal().mark();
+    const int readsBefore = source.statusReads();
+    EXPECT_TRUE(eventually(
+        [&] { return monitor.journal().mark().completeUntilUs > first.completeUntilUs + 20000; }));
+    EXPECT_TRUE(eventually([&] { return source.waitsBegun() > 20; }));
+    EXPECT_EQ(monitor.journal().mark().written, first.written);
+    // The counters said nothing moved: the status is read only for the
+    // occasional check that the adapter still answers.
+    EXPECT_LT(source.statusReads() - readsBefore, source.waitsBegun() / 4);
+}
+
+TEST(ModemMonitorPolling, DriverWithoutWaitIsPolledUntilItFails) {
     ScriptedModemStatus source;
     source.waitSupported = false;
     source.set(restingDial);
@@ -81,67 +203,171 @@ TEST(ModemMonitorPolling, DriverWithoutWaitIsPolledAndFailuresShowAsInvalid) {
     // Nothing announces these: only asking again finds them.
     source.set(pulseOpen);
     EXPECT_TRUE(eventually([&] { return monitor.latest() == pulseOpen; }));
-    source.setReadable(false);
-    EXPECT_TRUE(eventually([&] { return monitor.latest() == -1; }));
-    source.setReadable(true);
     source.set(windingDial);
     EXPECT_TRUE(eventually([&] { return monitor.latest() == windingDial; }));
+    const std::int64_t confirmed = monitor.journal().mark().completeUntilUs;
+    EXPECT_TRUE(eventually([&] { return monitor.journal().mark().completeUntilUs > confirmed; }))
+        << "polls must confirm the journal while the lines hold still";
+    // A port that stops answering stays so: what comes after is unknown.
+    source.setReadable(false);
+    EXPECT_TRUE(eventually([&] { return !monitor.journal().mark().answering; }));
+    EXPECT_EQ(monitor.latest(), -1);
+    source.setReadable(true);
+    std::this_thread::sleep_for(5ms);
+    EXPECT_FALSE(monitor.journal().mark().answering);
+    EXPECT_EQ(monitor.latest(), -1);
 }
 
-// A change that falls between the monitor's last query and the start of its
-// next wait is never announced to that wait; the tick must find it.
-TEST(ModemMonitorTick, CheapDriverIsAskedAgainAtEveryTick) {
+TEST(ModemMonitorFailure, UnpluggedDuringAWaitStopsAnswering) {
     ScriptedModemStatus source;
     source.set(restingDial);
     ModemMonitor monitor(source);
     monitor.start();
-    ASSERT_TRUE(monitor.cheap()) << "an instant fake query was timed as slow";
     ASSERT_TRUE(eventually([&] { return source.waitsBegun() > 0; }));
-    EXPECT_EQ(source.tickAsked(), ModemMonitor::cheapTick);
-    source.set(pulseOpen, /*countChange=*/false);
-    source.tick();
-    EXPECT_TRUE(eventually([&] { return monitor.latest() == pulseOpen; }));
+    const std::uint64_t written = monitor.journal().mark().written;
+    source.unplug();
+    EXPECT_TRUE(eventually([&] { return !monitor.journal().mark().answering; }));
+    EXPECT_EQ(monitor.latest(), -1);
+    // A dead port is not a contact that opened.
+    EXPECT_EQ(monitor.journal().mark().written, written);
+    EXPECT_TRUE(eventually([&] { return monitor.mode() == ModemMonitor::Mode::Idle; }));
 }
 
-struct SlowTickCase {
+struct TickCase {
     const char *name;
+    std::chrono::microseconds readDelay;
     bool countersSupported;
     bool countChange;
     bool expectReread;
 };
 
-class ModemMonitorSlowTick : public ::testing::TestWithParam<SlowTickCase> {};
+class ModemMonitorTick : public ::testing::TestWithParam<TickCase> {};
 
-TEST_P(ModemMonitorSlowTick, SlowDriverIsAskedOnlyWhenItsCountersMoved) {
-    const SlowTickCase &c = GetParam();
+// A change that falls between the monitor's last query and the start of its
+// next wait is never announced to that wait; the tick must find it, through
+// the counters where the driver keeps them (without reading the status when
+// they did not move) and by reading the status where it does not.
+TEST_P(ModemMonitorTick, UnannouncedChangeIsFoundAtTheTick) {
+    const TickCase &c = GetParam();
     ScriptedModemStatus source;
-    source.readDelay = 300us;
+    source.readDelay = c.readDelay;
     source.countersSupported = c.countersSupported;
     source.set(restingDial);
     ModemMonitor monitor(source);
     monitor.start();
-    ASSERT_FALSE(monitor.cheap());
     ASSERT_TRUE(eventually([&] { return source.waitsBegun() > 0; }));
-    EXPECT_EQ(source.tickAsked(), ModemMonitor::slowTick);
     const int readsBefore = source.statusReads();
+    const JournalMark before = monitor.journal().mark();
 
     andWaitAgain(source, [&] {
         source.set(pulseOpen, c.countChange);
         source.tick();
     });
+    const JournalMark after = monitor.journal().mark();
+    EXPECT_GT(after.completeUntilUs, before.completeUntilUs);
     if (c.expectReread) {
-        EXPECT_TRUE(eventually([&] { return monitor.latest() == pulseOpen; }));
+        EXPECT_EQ(monitor.latest(), pulseOpen);
+        ASSERT_EQ(after.written, before.written + 1);
+        LineChange change;
+        ASSERT_TRUE(monitor.journal().entry(before.written, change));
+        EXPECT_EQ(change.levels, pulseOpenLevels);
+        EXPECT_GT(change.atUs, before.completeUntilUs);
+        EXPECT_LE(change.atUs, after.completeUntilUs);
     } else {
         EXPECT_EQ(source.statusReads(), readsBefore);
         EXPECT_EQ(monitor.latest(), restingDial);
+        EXPECT_EQ(after.written, before.written);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ModemMonitorSlowTick,
-                         ::testing::Values(SlowTickCase{"countedChange", true, true, true},
-                                           SlowTickCase{"quietCounters", true, false, false},
-                                           SlowTickCase{"noCounters", false, false, true}),
+INSTANTIATE_TEST_SUITE_P(Cases, ModemMonitorTick,
+                         ::testing::Values(TickCase{"cheapCounted", 0us, true, true, true},
+                                           TickCase{"slowCounted", 300us, true, true, true},
+                                           TickCase{"slowQuietCounters", 300us, true, false, false},
+                                           TickCase{"cheapNoCounters", 0us, false, false, true},
+                                           TickCase{"slowNoCounters", 300us, false, false, true}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+struct MergedCase {
+    const char *name;
+    // Played between two looks; every step is counted by the driver.
+    std::vector<int> steps;
+    bool announced;  // the first step wakes the monitor; the rest follow during its look
+    std::vector<unsigned> expected;
+};
+
+class ModemMonitorMerged : public ::testing::TestWithParam<MergedCase> {};
+
+// Pulses too short for the looks: the levels show nothing (or one step), the
+// counters show them all. The journal must still hold every edge, in order,
+// within the span of the look that found them.
+TEST_P(ModemMonitorMerged, CountedChangesKeepBothEdgesOfEveryPulse) {
+    const MergedCase &c = GetParam();
+    ScriptedModemStatus source;
+    source.set(restingDial);
+    ModemMonitor monitor(source);
+    monitor.start();
+    ASSERT_TRUE(eventually([&] { return source.waitsBegun() > 0; }));
+    const JournalMark before = monitor.journal().mark();
+    const std::int64_t playedFrom = monotonicNowUs();
+    andWaitAgain(source, [&] {
+        for (int bits : c.steps) source.set(bits);
+        if (c.announced) {
+            source.announce(c.steps.back());
+        } else {
+            source.tick();
+        }
+    });
+    const JournalMark after = monitor.journal().mark();
+    ASSERT_EQ(after.written - before.written, c.expected.size());
+    std::int64_t previous = before.completeUntilUs;
+    for (std::size_t i = 0; i < c.expected.size(); ++i) {
+        LineChange change;
+        ASSERT_TRUE(monitor.journal().entry(before.written + i, change));
+        EXPECT_EQ(change.levels, c.expected[i]) << "edge " << i;
+        EXPECT_GT(change.atUs, before.completeUntilUs) << "edge " << i;
+        EXPECT_GE(change.atUs, previous) << "edge " << i;
+        EXPECT_LE(change.atUs, after.completeUntilUs) << "edge " << i;
+        previous = change.atUs;
+    }
+    if (c.announced) {
+        LineChange first;
+        ASSERT_TRUE(monitor.journal().entry(before.written, first));
+        EXPECT_GE(first.atUs, playedFrom) << "the wake-up times the first edge";
+    }
+    // A pulse must not collapse into one instant, or a sampler could never
+    // see it: its two edges lie apart.
+    LineChange a, b;
+    ASSERT_TRUE(monitor.journal().entry(before.written, a));
+    ASSERT_TRUE(monitor.journal().entry(before.written + 1, b));
+    EXPECT_LT(a.atUs, b.atUs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ModemMonitorMerged,
+    ::testing::Values(
+        MergedCase{"shortPulseAtATick", {nsiOnlyOpen, restingDial}, false, {0, restingLevels}},
+        MergedCase{"twoPulses",
+                   {nsiOnlyOpen, restingDial, nsiOnlyOpen, restingDial},
+                   false,
+                   {0, restingLevels, 0, restingLevels}},
+        MergedCase{"bounceBeforeAVisibleStep",
+                   {nsiOnlyOpen, restingDial, nsiOnlyOpen},
+                   false,
+                   {0, restingLevels, 0}},
+        MergedCase{"bounceAfterTheWakeUp",
+                   {nsiOnlyOpen, restingDial, nsiOnlyOpen},
+                   true,
+                   {0, restingLevels, 0}},
+        MergedCase{"nsiAndNsaPulsesTogether",
+                   {pulseOpen, restingDial},
+                   false,
+                   {pulseOpenLevels, restingLevels}},
+        MergedCase{"nsrBlipBesideNsa",
+                   {restingDial | TIOCM_DSR, restingDial, windingDial},
+                   false,
+                   {restingLevels | dsrLevelBit, restingLevels, windingLevels}}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ModemMonitorCounters, ChangeDuringAQueryIsReadAgainAtOnce) {
     ScriptedModemStatus source;
@@ -154,24 +380,78 @@ TEST(ModemMonitorCounters, ChangeDuringAQueryIsReadAgainAtOnce) {
     source.changeDuringNextRead(pulseOpen);
     source.announce(windingDial);
     EXPECT_TRUE(eventually([&] { return monitor.latest() == pulseOpen; }));
+    // Both came within one query: they share its instant.
+    const std::vector<LineChange> all = entriesOf(monitor.journal());
+    ASSERT_GE(all.size(), 2u);
+    EXPECT_EQ(all.back().levels, pulseOpenLevels);
 }
 
-TEST(ModemMonitorOrder, SlowThreadQueryDoesNotOverwriteAFresherOne) {
+TEST(ModemMonitorRts, SetOnTheThreadAndTheFollowingInputsAreSeenOnReturn) {
     ScriptedModemStatus source;
-    source.set(restingDial);
+    source.followRts = TIOCM_CD;
     ModemMonitor monitor(source);
+    monitor.queueRts(false);
     monitor.start();
-    ASSERT_TRUE(eventually([&] { return source.waitsBegun() > 0; }));
-    source.holdThreadReads();
-    source.announce(restingDial | TIOCM_DSR);
-    source.waitUntilHeld();
-    // While the thread's query (which sampled the old level) hangs, the
-    // caller changes RTS and reads the new level itself.
-    source.set(windingDial, /*countChange=*/false);
-    monitor.refreshNow();
-    EXPECT_EQ(monitor.latest(), windingDial);
-    andWaitAgain(source, [&] { source.release(); });
-    EXPECT_EQ(monitor.latest(), windingDial);
+    ASSERT_TRUE(eventually([&] { return monitor.latest() == 0; }));
+    EXPECT_EQ(source.rtsSets(), 1) << "RTS dropped before the first look";
+    // setRts waits until the thread has set RTS and looked again, unless
+    // that takes longer than its patience.
+    const auto took = timeOf([&] { monitor.setRts(true); });
+    if (took < ModemMonitor::callerPatience) {
+        EXPECT_TRUE(source.rts());
+        EXPECT_EQ(monitor.latest(), TIOCM_CD) << "setRts returned before the look after it";
+    }
+    EXPECT_TRUE(eventually([&] { return monitor.latest() == TIOCM_CD; }));
+    EXPECT_TRUE(source.rts());
+    const std::vector<LineChange> all = entriesOf(monitor.journal());
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].levels, 0u);
+    EXPECT_EQ(all[1].levels, dcdLevelBit);
+}
+
+// An adapter that stops answering: nothing the caller does may wait on it.
+TEST(ModemMonitorHang, CallerNeverWaitsOnAQueryThatHangs) {
+    auto source = std::make_shared<ScriptedModemStatus>();
+    std::weak_ptr<ScriptedModemStatus> watch = source;
+    source->set(restingDial);
+    {
+        ModemMonitor monitor(source);
+        monitor.start();
+        ASSERT_TRUE(eventually([&] { return source->waitsBegun() > 0; }));
+        source->hangQueries();
+        source->tick();
+        ASSERT_NO_FATAL_FAILURE(source->waitUntilHeld());
+        EXPECT_LT(timeOf([&] { monitor.setRts(true); }), callerBound);
+        EXPECT_LT(timeOf([&] { monitor.refreshNow(); }), callerBound);
+        EXPECT_LT(timeOf([&] { monitor.latest(); }), callerBound);
+        EXPECT_TRUE(eventually([&] { return !monitor.journal().mark().answering; }))
+            << "a query hanging past the bound must count as no answer";
+        EXPECT_EQ(monitor.latest(), -1);
+        EXPECT_LT(timeOf([&] { monitor.stop(); }), callerBound);
+    }
+    // The thread still holds the source while its query hangs, and lets go
+    // of it once the query returns.
+    EXPECT_FALSE(watch.expired());
+    source->release();
+    source.reset();
+    EXPECT_TRUE(eventually([&] { return watch.expired(); }));
+}
+
+TEST(ModemMonitorHang, StartReturnsAtOnceWhenTheFirstLookHangs) {
+    auto source = std::make_shared<ScriptedModemStatus>();
+    std::weak_ptr<ScriptedModemStatus> watch = source;
+    source->hangQueries();
+    {
+        ModemMonitor monitor(source);
+        monitor.queueRts(false);
+        EXPECT_LT(timeOf([&] { monitor.start(); }), callerBound);
+        EXPECT_EQ(monitor.latest(), -1);
+        EXPECT_LT(timeOf([&] { monitor.setRts(true); }), callerBound);
+        EXPECT_LT(timeOf([&] { monitor.stop(); }), callerBound);
+    }
+    source->release();
+    source.reset();
+    EXPECT_TRUE(eventually([&] { return watch.expired(); }));
 }
 
 TEST(ModemMonitorStop, EndsEvenWhenWakeUpsAreLostAndCanBeRepeated) {

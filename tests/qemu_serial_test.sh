@@ -37,6 +37,7 @@ mkdir -p "$root/bin" "$root/dev" "$root/proc" "$root/sys"
     "$src/tests/qemu/serial_loop_check.cpp" \
     "$src/contacts/serial_contact_lines.cpp" "$src/contacts/modem_monitor.cpp" \
     "$src/contacts/tty_modem_status.cpp" "$src/contacts/port_names.cpp" \
+    "$src/contacts/line_journal_ring.cpp" "$src/contacts/realtime_priority.cpp" \
     2> "$work/compile.log" || { cat "$work/compile.log"; echo "FAIL: the check program did not build"; exit 1; }
 cp "$busybox" "$root/bin/busybox"
 cp "$src/tests/qemu/init" "$root/init"

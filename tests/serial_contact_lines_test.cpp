@@ -4,8 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <map>
+#include <memory>
+#include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -13,7 +18,9 @@
 #include <unistd.h>
 
 #include "contacts/serial_contact_lines.h"
+#include "platform/line_journal.h"
 #include "tests/support/pseudo_terminal.h"
+#include "tests/support/scripted_modem_status.h"
 
 namespace kvl {
 namespace {
@@ -156,6 +163,139 @@ INSTANTIATE_TEST_SUITE_P(Table, SerialContactLinesUnusable,
                              UnusableCase{"plainFile", "COM6", std::string("<plain file>")},
                              UnusableCase{"unmappedName", "COM 3", std::nullopt}),
                          [](const auto &info) { return std::string(info.param.label); });
+
+// A scripted driver behind a pseudo-terminal: the descriptor handling is the
+// real one, the modem lines are the test's.
+class SerialContactLinesScripted : public ::testing::Test {
+protected:
+    using Configure = std::function<void(test::ScriptedModemStatus &)>;
+
+    void SetUp() override { ASSERT_TRUE(m_pty.ok()) << "no pseudo-terminal available"; }
+
+    SerialContactLines makeLines(Configure configure = {}) {
+        auto resolver =
+            [path = m_pty.slavePath()](const std::string &name) -> std::optional<std::string> {
+            if (name == "COM7") return path;
+            return std::nullopt;
+        };
+        auto factory = [this, configure](int) {
+            auto source = std::make_shared<test::ScriptedModemStatus>();
+            source->followRts = TIOCM_CD;  // a dial at rest: nsi closed
+            if (configure) configure(*source);
+            m_sources.push_back(source);
+            return source;
+        };
+        return SerialContactLines(resolver, factory);
+    }
+
+    static std::chrono::steady_clock::duration timeOf(const std::function<void()> &call) {
+        const auto begin = std::chrono::steady_clock::now();
+        call();
+        return std::chrono::steady_clock::now() - begin;
+    }
+
+    static bool eventually(const std::function<bool()> &condition) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (condition()) return true;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return condition();
+    }
+
+    PseudoTerminal m_pty;
+    std::vector<std::shared_ptr<test::ScriptedModemStatus>> m_sources;
+};
+
+// What switching a test on does: open, RTS on, (wait), read nsi.
+TEST_F(SerialContactLinesScripted, RtsDrivesTheDialAndTheJournalFollows) {
+    SerialContactLines lines = makeLines();
+    EXPECT_EQ(lines.journal(), nullptr) << "no port open";
+    ASSERT_TRUE(lines.openContactPort("COM7"));
+    ASSERT_EQ(m_sources.size(), 1u);
+    test::ScriptedModemStatus &source = *m_sources.back();
+    const LineJournal *journal = lines.journal();
+    ASSERT_NE(journal, nullptr);
+    ASSERT_TRUE(eventually([&] { return journal->mark().written > 0; }));
+    EXPECT_FALSE(source.rts()) << "opening must leave RTS off until the test sets it";
+    EXPECT_EQ(source.rtsSets(), 1);
+    EXPECT_EQ(lines.readLine(ModemLine::Dcd), 0);
+    LineChange atOpen;
+    ASSERT_TRUE(journal->entry(0, atOpen));
+    EXPECT_EQ(atOpen.levels, 0u);
+
+    lines.setRts(true);
+    EXPECT_TRUE(eventually([&] { return lines.readLine(ModemLine::Dcd) == 1; }));
+    EXPECT_TRUE(source.rts());
+    EXPECT_EQ(lines.readLine(ModemLine::Ri), 0);
+    const JournalMark mark = journal->mark();
+    EXPECT_TRUE(mark.answering);
+    LineChange latest;
+    ASSERT_TRUE(journal->entry(mark.written - 1, latest));
+    EXPECT_EQ(latest.levels, dcdLevelBit);
+    EXPECT_GT(latest.atUs, atOpen.atUs);
+
+    source.announce(TIOCM_CD | TIOCM_RI);
+    EXPECT_TRUE(eventually([&] { return lines.readLine(ModemLine::Ri) == 1; }));
+    lines.closeContactPort();
+    EXPECT_EQ(lines.journal(), nullptr);
+    expectAllLinesRead0(lines, "closed");
+}
+
+// An adapter that stops answering must never hold up the window thread: a
+// call returns within the monitor's patience (20 ms); 50 ms leaves margin.
+TEST_F(SerialContactLinesScripted, AdapterThatHangsNeverHoldsTheCaller) {
+    constexpr auto bound = std::chrono::milliseconds(50);
+    const int descriptorsBefore = test::openDescriptorCount();
+    {
+        SerialContactLines lines = makeLines([](test::ScriptedModemStatus &s) { s.hangQueries(); });
+        bool opened = false;
+        EXPECT_LT(timeOf([&] { opened = lines.openContactPort("COM7"); }), bound);
+        ASSERT_TRUE(opened);
+        EXPECT_LT(timeOf([&] { lines.setRts(true); }), bound);
+        int dcd = -1;
+        EXPECT_LT(timeOf([&] { dcd = lines.readLine(ModemLine::Dcd); }), bound);
+        EXPECT_EQ(dcd, 0) << "nothing is known of a port that never answered";
+        ASSERT_NE(lines.journal(), nullptr);
+        EXPECT_TRUE(eventually([&] { return !lines.journal()->mark().answering; }))
+            << "no answer within the bound must count as not answering";
+        EXPECT_EQ(lines.journal()->mark().written, 0u);
+        expectAllLinesRead0(lines, "hanging");
+        EXPECT_LT(timeOf([&] { lines.closeContactPort(); }), bound);
+        EXPECT_EQ(lines.journal(), nullptr);
+        // The descriptor stays with the thread while its query hangs.
+        EXPECT_FALSE(lines.openContactPort("COM7")) << "the hanging descriptor still holds it";
+    }
+    // When the query returns, the thread closes the descriptor and the port
+    // can be used again.
+    m_sources.front()->release();
+    EXPECT_TRUE(eventually([&] { return test::openDescriptorCount() == descriptorsBefore; }));
+    SerialContactLines again = makeLines();
+    ASSERT_TRUE(again.openContactPort("COM7"));
+    again.setRts(true);
+    EXPECT_TRUE(eventually([&] { return again.readLine(ModemLine::Dcd) == 1; }));
+    EXPECT_TRUE(again.journal()->mark().answering);
+}
+
+TEST_F(SerialContactLinesScripted, UnpluggedDuringATestStopsAnsweringAndWorksAfterReplug) {
+    SerialContactLines lines = makeLines();
+    ASSERT_TRUE(lines.openContactPort("COM7"));
+    lines.setRts(true);
+    ASSERT_TRUE(eventually([&] { return lines.readLine(ModemLine::Dcd) == 1; }));
+    const std::uint64_t written = lines.journal()->mark().written;
+    m_sources.back()->unplug();
+    EXPECT_TRUE(eventually([&] { return !lines.journal()->mark().answering; }));
+    expectAllLinesRead0(lines, "unplugged");
+    EXPECT_EQ(lines.journal()->mark().written, written) << "a dead port is no contact opening";
+    EXPECT_LT(timeOf([&] { lines.closeContactPort(); }), std::chrono::milliseconds(50));
+
+    // Plugged in again: the next open gets a fresh driver.
+    ASSERT_TRUE(lines.openContactPort("COM7"));
+    lines.setRts(true);
+    EXPECT_TRUE(eventually([&] { return lines.readLine(ModemLine::Dcd) == 1; }));
+    EXPECT_TRUE(lines.journal()->mark().answering);
+    lines.closeContactPort();
+}
 
 // The default mapping: only names that map to no device are tried here, so
 // nothing of this machine is opened.

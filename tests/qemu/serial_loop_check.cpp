@@ -20,6 +20,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include "contacts/line_journal_ring.h"
 #include "contacts/modem_monitor.h"
 #include "contacts/serial_contact_lines.h"
 #include "contacts/tty_modem_status.h"
@@ -122,6 +123,31 @@ double microseconds(Clock::duration d) {
     return std::chrono::duration<double, std::micro>(d).count();
 }
 
+// Processor time of every thread but the main one (the monitor thread), in
+// nanoseconds, from the scheduler's own accounting.
+long long otherThreadsCpuNs() {
+    long long total = 0;
+    DIR *dir = opendir("/proc/self/task");
+    if (!dir) return -1;
+    const std::string self = std::to_string(getpid());
+    while (dirent *entry = readdir(dir)) {
+        if (entry->d_name[0] == '.' || self == entry->d_name) continue;
+        const std::string path = std::string("/proc/self/task/") + entry->d_name + "/schedstat";
+        if (FILE *f = std::fopen(path.c_str(), "r")) {
+            long long ns = 0;
+            if (std::fscanf(f, "%lld", &ns) == 1) total += ns;
+            std::fclose(f);
+        }
+    }
+    closedir(dir);
+    return total;
+}
+
+double percentOf(long long cpuNs, Clock::duration wall) {
+    return 100.0 * static_cast<double>(cpuNs) /
+           static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(wall).count());
+}
+
 }  // namespace
 
 // The monitor on its own, to show how it follows this driver and that a
@@ -137,9 +163,9 @@ void reportMonitor(const std::string &device) {
         const bool waiting = monitor.mode() == kvl::ModemMonitor::Mode::Waiting;
         const Clock::time_point begin = Clock::now();
         monitor.stop();
-        std::printf("KVL-QEMU monitor: %s, %s queries; stop took %.0f us\n",
+        std::printf("KVL-QEMU monitor: %s; stop took %.0f us\n",
                     waiting ? "waits with TIOCMIWAIT" : "polls (no TIOCMIWAIT)",
-                    monitor.cheap() ? "cheap" : "slow", microseconds(Clock::now() - begin));
+                    microseconds(Clock::now() - begin));
     }
     ::close(fd);
 }
@@ -206,11 +232,25 @@ int main(int argc, char **argv) {
     serial_icounter_struct before{};
     const bool counted = ioctl(fd, TIOCGICOUNT, &before) == 0;
 
+    // The processor the monitor takes while the dial rests.
+    const long long restCpuBefore = otherThreadsCpuNs();
+    const Clock::time_point restBegin = Clock::now();
+    std::this_thread::sleep_for(1s);
+    const double restPercent =
+        percentOf(otherThreadsCpuNs() - restCpuBefore, Clock::now() - restBegin);
+
+    const kvl::LineJournal *journal = lines.journal();
+    const std::uint64_t journalFrom = journal ? journal->mark().written : 0;
+    std::vector<std::int64_t> setAtUs;
+    const long long dialCpuBefore = otherThreadsCpuNs();
+    const Clock::time_point dialBegin = Clock::now();
+
     std::vector<double> delays;
     std::vector<std::string> lateSteps;
     int missed = 0, wrongWhileHeld = 0;
     for (const Step &step : dialPattern()) {
         outputs = outputsFor(step.levels);
+        setAtUs.push_back(kvl::monotonicNowUs());
         const Clock::time_point set = Clock::now();
         ioctl(fd, TIOCMSET, &outputs);
         Clock::time_point seen = set;
@@ -241,9 +281,48 @@ int main(int argc, char **argv) {
         }
     }
 
+    const double dialPercent =
+        percentOf(otherThreadsCpuNs() - dialCpuBefore, Clock::now() - dialBegin);
     serial_icounter_struct after{};
     if (counted) ioctl(fd, TIOCGICOUNT, &after);
+
+    // The journal must hold every step, in order, timed after the output
+    // was set (never early) and soon after it.
+    const std::vector<Step> steps = dialPattern();
+    std::vector<double> journalDelays;
+    int journalWrong = 0;
+    const kvl::JournalMark mark = journal ? journal->mark() : kvl::JournalMark{};
+    if (!journal || mark.written - journalFrom != steps.size() || !mark.answering) {
+        std::printf("KVL-QEMU journal: %llu entries for %zu steps%s\n",
+                    static_cast<unsigned long long>(mark.written - journalFrom), steps.size(),
+                    mark.answering ? "" : ", port not answering");
+        ++journalWrong;
+    } else {
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            kvl::LineChange change;
+            const Levels &l = steps[i].levels;
+            const unsigned want = (l.nsi ? kvl::dcdLevelBit : 0) | (l.nsr ? kvl::dsrLevelBit : 0) |
+                                  (l.nsa ? kvl::riLevelBit : 0);
+            if (!journal->entry(journalFrom + i, change) || change.levels != want ||
+                change.atUs < setAtUs[i]) {
+                std::printf("KVL-QEMU journal wrong at: %s\n", steps[i].what);
+                ++journalWrong;
+                continue;
+            }
+            journalDelays.push_back(static_cast<double>(change.atUs - setAtUs[i]));
+        }
+    }
     lines.closeContactPort();
+    std::sort(journalDelays.begin(), journalDelays.end());
+    if (!journalDelays.empty()) {
+        std::printf(
+            "KVL-QEMU journal latency: median %.0f us, 99%% %.0f us, worst %.0f us over %zu "
+            "edges\n",
+            journalDelays[journalDelays.size() / 2], journalDelays[journalDelays.size() * 99 / 100],
+            journalDelays.back(), journalDelays.size());
+    }
+    std::printf("KVL-QEMU monitor processor use: %.2f %% of a core at rest, %.2f %% dialling\n",
+                restPercent, dialPercent);
 
     for (const std::string &what : lateSteps) std::printf("KVL-QEMU late: %s\n", what.c_str());
     std::sort(delays.begin(), delays.end());
@@ -264,7 +343,8 @@ int main(int argc, char **argv) {
             "KVL-QEMU software emulation: dial slowed %dx, the 1 ms bound reported but "
             "not enforced\n",
             slowdown);
-    const bool pass = missed == 0 && (late == 0 || !strictTiming) && wrongWhileHeld == 0;
+    const bool pass =
+        missed == 0 && (late == 0 || !strictTiming) && wrongWhileHeld == 0 && journalWrong == 0;
     std::printf("KVL-QEMU %s\n", pass ? "PASS" : "FAIL");
     return pass ? 0 : 1;
 }

@@ -47,7 +47,39 @@ void ScriptedModemStatus::holdThreadReads() {
 void ScriptedModemStatus::release() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_hold = false;
+    m_hangAll = false;
     m_wake.notify_all();
+}
+
+void ScriptedModemStatus::hangQueries() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_hangAll = true;
+}
+
+void ScriptedModemStatus::unplug() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_unplugged = true;
+    m_readable = false;
+    m_wake.notify_all();
+}
+
+int ScriptedModemStatus::rtsSets() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_rtsSets;
+}
+
+bool ScriptedModemStatus::rts() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_rts;
+}
+
+void ScriptedModemStatus::parkIfHeld(std::unique_lock<std::mutex> &lock, bool statusRead) {
+    if (std::this_thread::get_id() != m_monitorThread) return;
+    if (!m_hangAll && !(statusRead && m_hold)) return;
+    m_held = true;
+    m_wake.notify_all();
+    m_wake.wait(lock, [&] { return !m_hangAll && !(statusRead && m_hold); });
+    m_held = false;
 }
 
 void ScriptedModemStatus::waitUntilHeld() {
@@ -82,12 +114,7 @@ bool ScriptedModemStatus::readStatus(int &bits) {
     const int sampled = m_bits;
     const bool readable = m_readable;
     const bool onMonitor = std::this_thread::get_id() == m_monitorThread;
-    if (onMonitor && m_hold) {
-        m_held = true;
-        m_wake.notify_all();
-        m_wake.wait(lock, [this] { return !m_hold; });
-        m_held = false;
-    }
+    parkIfHeld(lock, true);
     if (onMonitor && m_changeDuringRead) {
         m_changeDuringRead = false;
         lock.unlock();
@@ -100,8 +127,9 @@ bool ScriptedModemStatus::readStatus(int &bits) {
 }
 
 bool ScriptedModemStatus::readCounters(ModemCounters &counters) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (!countersSupported) return false;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    parkIfHeld(lock, false);
+    if (!countersSupported || m_unplugged) return false;
     counters = m_counters;
     return true;
 }
@@ -110,8 +138,17 @@ ModemStatusSource::Wait ScriptedModemStatus::waitForChange() {
     std::unique_lock<std::mutex> lock(m_mutex);
     if (!waitSupported) return Wait::Unsupported;
     m_waitsBegun++;
-    m_wake.wait(
-        lock, [this] { return m_interrupted || m_pendingAnnouncements > 0 || m_pendingTicks > 0; });
+    auto ended = [this] {
+        return m_interrupted || m_unplugged || m_pendingWake || m_pendingAnnouncements > 0 ||
+               m_pendingTicks > 0;
+    };
+    if (realTicks && m_tick.count() > 0) {
+        m_wake.wait_for(lock, m_tick, ended);
+    } else {
+        m_wake.wait(lock, ended);
+    }
+    m_pendingWake = false;
+    if (m_unplugged) return Wait::Failed;
     if (m_pendingAnnouncements > 0) {
         m_pendingAnnouncements--;
         return Wait::Changed;
@@ -128,6 +165,11 @@ void ScriptedModemStatus::beginWaiting(std::chrono::microseconds tick) {
 
 void ScriptedModemStatus::endWaiting() {}
 
+void ScriptedModemStatus::attach() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_monitorThread = std::this_thread::get_id();
+}
+
 void ScriptedModemStatus::interrupt() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_interrupts++;
@@ -138,7 +180,27 @@ void ScriptedModemStatus::interrupt() {
 
 void ScriptedModemStatus::pause(std::chrono::microseconds duration) {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_wake.wait_for(lock, duration, [this] { return m_interrupted; });
+    m_wake.wait_for(lock, duration, [this] { return m_interrupted || m_pendingWake; });
+    m_pendingWake = false;
+}
+
+void ScriptedModemStatus::wake() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_pendingWake = true;
+    m_wake.notify_all();
+}
+
+bool ScriptedModemStatus::setRts(bool on) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    parkIfHeld(lock, false);
+    if (m_unplugged) return false;
+    m_rtsSets++;
+    m_rts = on;
+    if (followRts == 0) return true;
+    const int bits = on ? (m_bits | followRts) : (m_bits & ~followRts);
+    lock.unlock();
+    announce(bits);
+    return true;
 }
 
 }  // namespace kvl::test

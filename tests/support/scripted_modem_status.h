@@ -20,6 +20,12 @@ public:
     std::chrono::microseconds readDelay{0};
     // Interrupts that come too early to end a wait and are lost.
     int interruptsToLose = 0;
+    // Waits also end by themselves every tick the monitor asked for, as the
+    // real driver's timer makes them; otherwise only tick() ends them.
+    bool realTicks = false;
+    // Inputs that follow RTS through the dial: setting RTS changes them,
+    // and the driver announces it.
+    int followRts = 0;
 
     // The lines change; announce() also wakes a waiting monitor the way
     // the driver's interrupt would, set() alone is a change it never hears of.
@@ -37,6 +43,14 @@ public:
     void release();
     // Blocks until a read of the monitor thread is being held.
     void waitUntilHeld();
+    // Every query of the monitor thread (status, counters, RTS) hangs in
+    // the driver until release(), as on an adapter that stopped answering.
+    void hangQueries();
+    // The adapter is pulled out: queries fail and a wait ends in failure.
+    void unplug();
+
+    int rtsSets() const;
+    bool rts() const;
 
     int statusReads() const;
     int interrupts() const;
@@ -52,8 +66,14 @@ public:
     void endWaiting() override;
     void interrupt() override;
     void pause(std::chrono::microseconds duration) override;
+    void wake() override;
+    bool setRts(bool on) override;
+    void attach() override;
 
 private:
+    // With the lock held: parks a monitor query while hanging or holding.
+    void parkIfHeld(std::unique_lock<std::mutex> &lock, bool statusRead);
+
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     int m_bits = 0;
@@ -67,7 +87,12 @@ private:
     bool m_changeDuringRead = false;
     int m_changeTo = 0;
     bool m_hold = false;
+    bool m_hangAll = false;
     bool m_held = false;
+    bool m_unplugged = false;
+    bool m_pendingWake = false;
+    int m_rtsSets = 0;
+    bool m_rts = false;
     int m_waitsBegun = 0;
     std::chrono::microseconds m_tick{0};
     std::thread::id m_monitorThread;
