@@ -2,13 +2,12 @@
 #ifndef _WIN32
 #include "contacts/serial_contact_lines.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include "contacts/modem_monitor.h"
+#include "contacts/port_claim.h"
 #include "contacts/port_names.h"
 #include "contacts/tty_modem_status.h"
 
@@ -51,21 +50,20 @@ bool applyLineSettings(int fd) {
 }
 
 // The open descriptor, shared by the contact lines and the monitor thread.
-// Whichever lets go last closes it: closing the port never waits for a query
-// that hangs in the driver, and the descriptor is never closed (and its
-// number handed out again) under a query that still uses it.
+// Whichever lets go last gives the device back as it was found and closes
+// it: closing the port never waits for a query that hangs in the driver, and
+// the descriptor is never closed (and its number handed out again) under a
+// query that still uses it.
 struct OpenDevice {
-    OpenDevice(int descriptor, std::shared_ptr<ModemStatusSource> statusSource)
-        : fd(descriptor), source(std::move(statusSource)) {}
+    OpenDevice(std::unique_ptr<PortClaim> taken, std::shared_ptr<ModemStatusSource> statusSource)
+        : claim(std::move(taken)), source(std::move(statusSource)) {}
     ~OpenDevice() {
         source.reset();
-        ioctl(fd, TIOCNXCL);
-        flock(fd, LOCK_UN);
-        ::close(fd);
+        claim.reset();
     }
     OpenDevice(const OpenDevice &) = delete;
     OpenDevice &operator=(const OpenDevice &) = delete;
-    int fd;
+    std::unique_ptr<PortClaim> claim;
     std::shared_ptr<ModemStatusSource> source;
 };
 
@@ -87,10 +85,18 @@ struct SerialContactLines::Port {
 
 SerialContactLines::SerialContactLines() : SerialContactLines(devicePathForPort) {}
 SerialContactLines::SerialContactLines(Resolver resolver)
-    : SerialContactLines(std::move(resolver),
-                         [](int fd) { return std::make_shared<TtyModemStatus>(fd); }) {}
+    : SerialContactLines(std::move(resolver), SystemRoots()) {}
 SerialContactLines::SerialContactLines(Resolver resolver, SourceFactory sourceFactory)
-    : m_resolver(std::move(resolver)), m_sourceFactory(std::move(sourceFactory)) {}
+    : SerialContactLines(std::move(resolver), std::move(sourceFactory), SystemRoots()) {}
+SerialContactLines::SerialContactLines(Resolver resolver, SystemRoots roots)
+    : SerialContactLines(
+          std::move(resolver), [](int fd) { return std::make_shared<TtyModemStatus>(fd); },
+          std::move(roots)) {}
+SerialContactLines::SerialContactLines(Resolver resolver, SourceFactory sourceFactory,
+                                       SystemRoots roots)
+    : m_resolver(std::move(resolver)),
+      m_sourceFactory(std::move(sourceFactory)),
+      m_roots(std::move(roots)) {}
 SerialContactLines::~SerialContactLines() = default;
 
 bool SerialContactLines::openContactPort(const std::string &name) {
@@ -99,29 +105,13 @@ bool SerialContactLines::openContactPort(const std::string &name) {
     const std::optional<std::string> path = m_resolver ? m_resolver(name) : std::nullopt;
     if (!path) return false;
 
-    const int fd = ::open(path->c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    // Anything that is not a terminal (a missing adapter's node masked
-    // with /dev/null, a plain file) has no modem lines to read. The lock
-    // keeps out a second open by this program (TIOCEXCL does not stop a
-    // privileged one) and by any other program that honours it.
-    termios probe;
-    if (tcgetattr(fd, &probe) != 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return false;
-    }
-    // The exclusive flag belongs to the tty, not to this descriptor: clear
-    // it only once it is this program's own.
-    if (ioctl(fd, TIOCEXCL) != 0) {
-        ::close(fd);
-        return false;
-    }
-    if (!applyLineSettings(fd)) {
-        ioctl(fd, TIOCNXCL);
-        ::close(fd);
-        return false;
-    }
-    auto device = std::make_shared<OpenDevice>(fd, m_sourceFactory(fd));
+    std::unique_ptr<PortClaim> claim = PortClaim::take(*path, m_roots);
+    if (!claim) return false;
+    const int fd = claim->fd();
+    // On failure the claim puts back whatever the settings had been.
+    if (!applyLineSettings(fd)) return false;
+    std::shared_ptr<ModemStatusSource> source = m_sourceFactory(fd);
+    auto device = std::make_shared<OpenDevice>(std::move(claim), std::move(source));
     m_port = std::make_unique<Port>(device);
     // Opening a tty raises RTS; the dial must see it only when the test
     // sets it. Done by the monitor thread, before its first look.

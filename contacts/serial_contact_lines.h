@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "contacts/system_roots.h"
 #include "platform/contact_lines.h"
 
 namespace kvl {
@@ -22,6 +23,9 @@ public:
     SerialContactLines();
     explicit SerialContactLines(Resolver resolver);
     SerialContactLines(Resolver resolver, SourceFactory sourceFactory);
+    // roots: where the system's locks, processes and console are looked up.
+    SerialContactLines(Resolver resolver, SystemRoots roots);
+    SerialContactLines(Resolver resolver, SourceFactory sourceFactory, SystemRoots roots);
     ~SerialContactLines() override;
 
     bool openContactPort(const std::string &name) override;
@@ -34,6 +38,7 @@ private:
     struct Port;
     Resolver m_resolver;
     SourceFactory m_sourceFactory;
+    SystemRoots m_roots;
     std::unique_ptr<Port> m_port;
 };
 

@@ -25,6 +25,11 @@ constexpr qint32 lineBaud = 300;
 
 SerialContactLines::SerialContactLines() : m_resolver(devicePathForPort) {}
 SerialContactLines::SerialContactLines(Resolver resolver) : m_resolver(std::move(resolver)) {}
+// Windows keeps its COM ports exclusive by itself; there is nothing to look up.
+SerialContactLines::SerialContactLines(Resolver resolver, SystemRoots roots)
+    : m_resolver(std::move(resolver)), m_roots(std::move(roots)) {}
+SerialContactLines::SerialContactLines(Resolver resolver, SourceFactory, SystemRoots roots)
+    : m_resolver(std::move(resolver)), m_roots(std::move(roots)) {}
 SerialContactLines::~SerialContactLines() = default;
 
 bool SerialContactLines::openContactPort(const std::string &name) {

@@ -38,6 +38,9 @@ mkdir -p "$root/bin" "$root/dev" "$root/proc" "$root/sys"
     "$src/contacts/serial_contact_lines.cpp" "$src/contacts/modem_monitor.cpp" \
     "$src/contacts/tty_modem_status.cpp" "$src/contacts/port_names.cpp" \
     "$src/contacts/line_journal_ring.cpp" "$src/contacts/realtime_priority.cpp" \
+    "$src/contacts/port_claim.cpp" "$src/contacts/port_holders.cpp" \
+    "$src/contacts/saved_line_state.cpp" "$src/contacts/system_console.cpp" \
+    "$src/contacts/uucp_lock.cpp" \
     2> "$work/compile.log" || { cat "$work/compile.log"; echo "FAIL: the check program did not build"; exit 1; }
 cp "$busybox" "$root/bin/busybox"
 cp "$src/tests/qemu/init" "$root/init"

@@ -1,0 +1,138 @@
+// Korvalin dial tester tests - a pseudo-terminal posing as a serial adapter,
+// with modem-control lines and a driver that may refuse a speed.
+#include "tests/support/fake_adapter.h"
+
+#include <dlfcn.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
+
+namespace kvl::test {
+namespace {
+
+std::mutex registryMutex;
+std::vector<FakeAdapter *> &registry() {
+    static std::vector<FakeAdapter *> adapters;
+    return adapters;
+}
+
+constexpr int outputLines = TIOCM_RTS | TIOCM_DTR;
+constexpr int inputLines = TIOCM_CD | TIOCM_DSR | TIOCM_RI;
+
+}  // namespace
+
+FakeAdapter::FakeAdapter() {
+    struct stat st {};
+    if (!m_pty.ok() || ::stat(path().c_str(), &st) != 0) return;
+    m_device = st.st_rdev;
+    std::lock_guard<std::mutex> lock(registryMutex);
+    registry().push_back(this);
+}
+
+FakeAdapter::~FakeAdapter() {
+    std::lock_guard<std::mutex> lock(registryMutex);
+    auto &adapters = registry();
+    adapters.erase(std::remove(adapters.begin(), adapters.end(), this), adapters.end());
+}
+
+int FakeAdapter::outputs() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_outputs;
+}
+
+void FakeAdapter::setOutputs(int bits) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_outputs = bits & outputLines;
+}
+
+void FakeAdapter::setInputs(int bits) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_inputs = bits & inputLines;
+}
+
+std::vector<int> FakeAdapter::outputHistory() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_history;
+}
+
+void FakeAdapter::refuseSpeed(speed_t speed) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_refuse = true;
+    m_refused = speed;
+}
+
+FakeAdapter *FakeAdapter::behind(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return nullptr;
+    std::lock_guard<std::mutex> lock(registryMutex);
+    for (FakeAdapter *adapter : registry())
+        if (adapter->m_device == st.st_rdev) return adapter;
+    return nullptr;
+}
+
+bool FakeAdapter::applyModemRequest(unsigned long request, int *bits) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const int before = m_outputs;
+    switch (request) {
+        case TIOCMGET:
+            *bits = m_outputs | m_inputs;
+            return true;
+        case TIOCMBIS:
+            m_outputs |= *bits & outputLines;
+            break;
+        case TIOCMBIC:
+            m_outputs &= ~(*bits & outputLines);
+            break;
+        case TIOCMSET:
+            m_outputs = *bits & outputLines;
+            break;
+        default:
+            return false;
+    }
+    if (m_outputs != before) m_history.push_back(m_outputs);
+    return true;
+}
+
+void FakeAdapter::adjustSettings(int fd, termios &requested) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_refuse || cfgetospeed(&requested) != m_refused) return;
+    termios now;
+    if (tcgetattr(fd, &now) != 0) return;
+    cfsetispeed(&requested, cfgetispeed(&now));
+    cfsetospeed(&requested, cfgetospeed(&now));
+}
+
+}  // namespace kvl::test
+
+extern "C" int ioctl(int fd, unsigned long request, ...) noexcept {
+    va_list args;
+    va_start(args, request);
+    void *argument = va_arg(args, void *);
+    va_end(args);
+    if (request == TIOCMGET || request == TIOCMBIS || request == TIOCMBIC || request == TIOCMSET) {
+        if (kvl::test::FakeAdapter *adapter = kvl::test::FakeAdapter::behind(fd)) {
+            adapter->applyModemRequest(request, static_cast<int *>(argument));
+            return 0;
+        }
+    }
+    return static_cast<int>(::syscall(SYS_ioctl, fd, request, argument));
+}
+
+extern "C" int tcsetattr(int fd, int action, const termios *settings) noexcept {
+    using Real = int (*)(int, int, const termios *);
+    static const Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "tcsetattr"));
+    if (!real) {
+        errno = ENOSYS;
+        return -1;
+    }
+    kvl::test::FakeAdapter *adapter = settings ? kvl::test::FakeAdapter::behind(fd) : nullptr;
+    if (!adapter) return real(fd, action, settings);
+    termios adjusted = *settings;
+    adapter->adjustSettings(fd, adjusted);
+    return real(fd, action, &adjusted);
+}

@@ -1,0 +1,61 @@
+// Korvalin dial tester tests - a pseudo-terminal posing as a serial adapter,
+// with modem-control lines and a driver that may refuse a speed.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "tests/support/pseudo_terminal.h"
+
+namespace kvl::test {
+
+// A pseudo-terminal has no modem lines. Linking this file puts the test
+// program's ioctl() and tcsetattr() through it: for the slave of a
+// FakeAdapter, the modem-line requests (TIOCMGET, TIOCMBIS, TIOCMBIC,
+// TIOCMSET) act on lines kept here, and a refused speed is not applied.
+// Every other descriptor and request goes straight to the system.
+class FakeAdapter {
+public:
+    FakeAdapter();
+    ~FakeAdapter();
+    FakeAdapter(const FakeAdapter &) = delete;
+    FakeAdapter &operator=(const FakeAdapter &) = delete;
+
+    bool ok() const { return m_pty.ok(); }
+    const std::string &path() const { return m_pty.slavePath(); }
+    int master() const { return m_pty.master(); }
+
+    // The outputs (TIOCM_RTS, TIOCM_DTR) as the adapter drives them now.
+    int outputs() const;
+    // As the last program or the kernel's open left them.
+    void setOutputs(int bits);
+    // TIOCM_CD, TIOCM_DSR, TIOCM_RI as the wiring returns them.
+    void setInputs(int bits);
+    // Every output change asked for, as the bits after it.
+    std::vector<int> outputHistory() const;
+    // The driver cannot run at this speed: a tcsetattr that asks for it
+    // sets everything else and keeps the speed it had (as tcsetattr may).
+    void refuseSpeed(speed_t speed);
+
+    // The adapter behind a descriptor, or nullptr. Used by the interposed
+    // calls.
+    static FakeAdapter *behind(int fd);
+    bool applyModemRequest(unsigned long request, int *bits);
+    void adjustSettings(int fd, termios &requested) const;
+
+private:
+    PseudoTerminal m_pty;
+    dev_t m_device = 0;
+    mutable std::mutex m_mutex;
+    int m_outputs = 0;
+    int m_inputs = 0;
+    std::vector<int> m_history;
+    bool m_refuse = false;
+    speed_t m_refused = B0;
+};
+
+}  // namespace kvl::test
