@@ -1,11 +1,14 @@
 // Korvalin dial tester - writing a file so that a failure never costs the
-// file that was there before.
+// file that was there before, and a program killed while saving leaves
+// nothing behind.
 #include "strip/safe_file.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <utility>
@@ -40,6 +43,33 @@ void syncFolder(const std::string &folder) {
     ::close(fd);
 }
 
+// A short fixed stem: a target name near the length limit must not make the
+// temporary name too long.
+const char *const temporaryStem = "/.korvalin-";
+
+std::string randomSuffix() {
+    unsigned char bytes[6] = {};
+    if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+        // Without entropy a counter and the process number keep the names
+        // apart well enough: a taken name is simply tried again.
+        static unsigned counter = 0;
+        const unsigned mixed = ++counter * 2654435761u ^ static_cast<unsigned>(::getpid());
+        for (unsigned i = 0; i < sizeof bytes; ++i) bytes[i] = (mixed >> (i * 5)) & 0xff;
+    }
+    static const char digits[] = "0123456789abcdef";
+    std::string suffix;
+    for (unsigned char b : bytes) {
+        suffix += digits[b >> 4];
+        suffix += digits[b & 15];
+    }
+    return suffix;
+}
+
+// The path of an open descriptor that linkat can follow without privileges.
+std::string descriptorPath(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
 }  // namespace
 
 SafeFile::SafeFile(std::string targetPath) : m_target(std::move(targetPath)) {}
@@ -63,18 +93,30 @@ bool SafeFile::open() {
     if (::faccessat(AT_FDCWD, m_target.c_str(), F_OK, AT_EACCESS) == 0 &&
         ::faccessat(AT_FDCWD, m_target.c_str(), W_OK, AT_EACCESS) != 0)
         return false;
-    // A short fixed stem: a target name near the length limit must not make
-    // the temporary name too long.
-    std::string name = folderOf(m_target) + "/.korvalin-XXXXXX";
-    std::vector<char> templ(name.begin(), name.end());
-    templ.push_back('\0');
-    const int fd = ::mkostemp(templ.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    m_temporary = templ.data();
-    if (::fchmod(fd, modeFor(m_target)) != 0 || !(m_file = ::fdopen(fd, "wb"))) {
+    const std::string folder = folderOf(m_target);
+    const mode_t mode = modeFor(m_target);
+
+    int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    // The unnamed file can be given a name only through /proc; without it
+    // (or without unnamed files in this file system) the file gets a hidden
+    // name from the start.
+    if (fd >= 0 && ::access(descriptorPath(fd).c_str(), F_OK) != 0) {
         ::close(fd);
-        ::unlink(m_temporary.c_str());
-        m_temporary.clear();
+        fd = -1;
+        errno = EOPNOTSUPP;
+    }
+    if (fd < 0) {
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
+        std::string name = folder + temporaryStem + "XXXXXX";
+        std::vector<char> templ(name.begin(), name.end());
+        templ.push_back('\0');
+        fd = ::mkostemp(templ.data(), O_CLOEXEC);
+        if (fd < 0) return false;
+        m_temporary = templ.data();
+    }
+    if (::fchmod(fd, mode) != 0 || !(m_file = ::fdopen(fd, "wb"))) {
+        ::close(fd);
+        discard();
         return false;
     }
     return true;
@@ -83,19 +125,47 @@ bool SafeFile::open() {
 bool SafeFile::commit() {
     if (!m_file) return false;
     bool ok = !std::ferror(m_file) && std::fflush(m_file) == 0 && ::fsync(::fileno(m_file)) == 0;
-    // fclose is checked too: on some file systems a deferred write error
-    // shows up only here.
+    // An unnamed file lives only while a descriptor is open: one is kept
+    // for the link, and the stream is closed first and checked, since on
+    // some file systems a deferred write error shows up only there.
+    const bool unnamed = m_temporary.empty();
+    const int keep = ok && unnamed ? ::fcntl(::fileno(m_file), F_DUPFD_CLOEXEC, 0) : -1;
     ok = (std::fclose(m_file) == 0) && ok;
     m_file = nullptr;
-    if (ok) ok = ::rename(m_temporary.c_str(), m_target.c_str()) == 0;
+    bool placed = false;
+    if (ok && unnamed) {
+        ok = keep >= 0 && linkIntoPlace(keep, placed);
+    }
+    if (keep >= 0) ::close(keep);
+    if (ok && !placed) ok = ::rename(m_temporary.c_str(), m_target.c_str()) == 0;
     if (!ok) {
-        ::unlink(m_temporary.c_str());
-        m_temporary.clear();
+        discard();
         return false;
     }
     m_temporary.clear();
     syncFolder(folderOf(m_target));
     return true;
+}
+
+// Gives the unnamed file the target's name when there is no file of that
+// name yet (placed). A link cannot replace a file, so otherwise the file gets
+// a hidden name beside the target, which the rename then puts in its place.
+bool SafeFile::linkIntoPlace(int fd, bool &placed) {
+    const std::string self = descriptorPath(fd);
+    placed = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, m_target.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    if (placed) return true;
+    if (errno != EEXIST) return false;
+    const std::string folder = folderOf(m_target);
+    constexpr int attempts = 16;
+    for (int i = 0; i < attempts; ++i) {
+        const std::string name = folder + temporaryStem + randomSuffix();
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            m_temporary = name;
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
 }
 
 void SafeFile::discard() {

@@ -1,8 +1,12 @@
 // Korvalin dial tester tests - saving the strips: the dialog, the picture in
 // the file, the messages, and what a failed save leaves behind.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstdint>
 #include <string>
@@ -260,6 +264,70 @@ TEST_F(SaveTest, SavingThroughALinkWritesTheFileItPointsTo) {
     ASSERT_EQ(::lstat(dir.file("link.bmp").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced by a file";
     EXPECT_EQ(test::readBytes(dir.file("real.bmp")).size(), 6720054u);
+}
+
+TEST_F(SaveTest, ASaveKilledBeforeItEndsLeavesNothingBehind) {
+    drawCycles(3);
+    const std::vector<std::uint8_t> earlier(1500, 7);
+    test::writeBytes(dir.file("strips.bmp"), earlier);
+    struct Case {
+        std::string name;
+        int pattern;
+    };
+    // Over an earlier save and as a new file, in both formats. The kernel
+    // ends the program when the whole picture is written and is being put on
+    // disk, the longest step of a save.
+    for (const Case &c : {Case{"strips", 0}, Case{"strips", 1}, Case{"new", 0}}) {
+        SCOPED_TRACE(c.name + (c.pattern ? ".jpg" : ".bmp"));
+        const int result = test::runKilledAtSync([&] {
+            save(dir.file(c.name), c.pattern);
+            return 0;
+        });
+        if (result == test::cannotFilter) GTEST_SKIP() << "no system-call filters here";
+        ASSERT_EQ(result, test::killedAtSync) << "the save was not under way when killed";
+        EXPECT_EQ(dir.names(), std::vector<std::string>{"strips.bmp"}) << "left behind";
+        EXPECT_EQ(test::readBytes(dir.file("strips.bmp")), earlier);
+    }
+    // Not killed, the same save goes through.
+    save(dir.file("strips"), 1);
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"strips.bmp", "strips.jpg"}));
+}
+
+// Where unnamed files cannot be made, the new file has a hidden name while it
+// is written; a save that ends, well or not, still leaves only what it should.
+TEST_F(SaveTest, WithoutUnnamedFilesSavingKeepsItsGuarantees) {
+    drawCycles(2);
+    const std::vector<std::uint8_t> earlier(2000, 5);
+    test::writeBytes(dir.file("kept.bmp"), earlier);
+    test::writeBytes(dir.file("real.bmp"), {1, 2, 3});
+    ASSERT_EQ(::symlink("real.bmp", dir.file("link.bmp").c_str()), 0);
+    const auto succeeded = [&] {
+        const bool ok = fp.dialogs.boxes.size() == 1 && fp.dialogs.boxes[0].title == "Erfolg !";
+        fp.dialogs.boxes.clear();
+        return ok;
+    };
+    const int result = test::runWithoutUnnamedFiles([&] {
+        if (::open(dir.path().c_str(), O_TMPFILE | O_WRONLY, 0600) >= 0) return 10;
+        save(dir.file("plain"), 0);
+        if (!succeeded()) return 1;
+        save(dir.file("link"), 0);
+        if (!succeeded()) return 2;
+        // Part way through the file system is full.
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 11;
+        save(dir.file("kept"), 0);
+        if (succeeded()) return 3;
+        return 0;
+    });
+    if (result == test::cannotFilter) GTEST_SKIP() << "no system-call filters here";
+    ASSERT_NE(result, 10) << "unnamed files could still be made";
+    EXPECT_EQ(result, 0) << "1: plain save, 2: save through a link failed, 3: failure unseen";
+    EXPECT_EQ(test::readBytes(dir.file("plain.bmp")).size(), 6720054u);
+    EXPECT_EQ(test::readBytes(dir.file("real.bmp")).size(), 6720054u);
+    EXPECT_EQ(test::readBytes(dir.file("kept.bmp")), earlier);
+    EXPECT_EQ(dir.names(),
+              (std::vector<std::string>{"kept.bmp", "link.bmp", "plain.bmp", "real.bmp"}));
 }
 
 // A store that cannot make the export picture, as when memory runs out.

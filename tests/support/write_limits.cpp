@@ -2,16 +2,26 @@
 // where writing fails part way, as on a full disk.
 #include "tests/support/write_limits.h"
 
+#include <fcntl.h>
 #include <grp.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kvl::test {
 namespace {
@@ -27,6 +37,21 @@ int inChild(const std::function<int()> &setUpAndRun) {
     int status = 0;
     if (::waitpid(pid, &status, 0) != pid) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A system-call filter for the calling thread and its children: the program
+// must already check the architecture and end with an ALLOW.
+bool installFilter(std::vector<sock_filter> program) {
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return false;
+    sock_fprog filter{static_cast<unsigned short>(program.size()), program.data()};
+    return ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
+}
+
+constexpr std::uint32_t archOffset = offsetof(seccomp_data, arch);
+constexpr std::uint32_t nrOffset = offsetof(seccomp_data, nr);
+// The low 32 bits of an argument (little-endian).
+constexpr std::uint32_t argOffset(int n) {
+    return offsetof(seccomp_data, args) + 8 * n;
 }
 
 }  // namespace
@@ -81,6 +106,60 @@ int runWithoutPrivileges(const std::function<int()> &body) {
             if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
                 return cannotDropPrivileges;
         }
+        return body();
+    });
+}
+
+#if defined(__x86_64__)
+constexpr std::uint32_t thisArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+constexpr std::uint32_t thisArch = AUDIT_ARCH_AARCH64;
+#else
+constexpr std::uint32_t thisArch = 0;
+#endif
+
+int runKilledAtSync(const std::function<int()> &body) {
+    const pid_t pid = ::fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        if (thisArch == 0) ::_exit(cannotFilter);
+        const bool filtered = installFilter({
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, archOffset),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, thisArch, 1, 0),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, nrOffset),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_fsync, 1, 0),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_fdatasync, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        });
+        ::_exit(filtered ? body() : cannotFilter);
+    }
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid) return -1;
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS) return killedAtSync;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int runWithoutUnnamedFiles(const std::function<int()> &body) {
+    return inChild([&] {
+        if (thisArch == 0) return cannotFilter;
+        // __O_TMPFILE is the bit that O_TMPFILE adds to O_DIRECTORY.
+        constexpr std::uint32_t unnamedBit = O_TMPFILE & ~O_DIRECTORY;
+        const std::uint32_t fail = SECCOMP_RET_ERRNO | (EOPNOTSUPP & SECCOMP_RET_DATA);
+        std::vector<sock_filter> program{
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, archOffset),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, thisArch, 1, 0),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, nrOffset),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 0, 3),
+            // openat(dirfd, path, flags, mode)
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, argOffset(2)),
+            BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, unnamedBit, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, fail),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        if (!installFilter(program)) return cannotFilter;
         return body();
     });
 }

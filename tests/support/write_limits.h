@@ -32,4 +32,19 @@ int runWithReadOnlyFolder(const std::string &folder, const std::function<int()> 
 constexpr int cannotDropPrivileges = 78;
 int runWithoutPrivileges(const std::function<int()> &body);
 
+// Runs body in a forked child that the kernel ends at its first fsync() or
+// fdatasync(), at once and without any clean-up, as a SIGKILL or a power cut
+// would end it. Returns killedAtSync when that happened, else body's result
+// (-1 when the child ended otherwise, cannotFilter when the kernel does not
+// offer system-call filters).
+constexpr int killedAtSync = 79;
+constexpr int cannotFilter = 80;
+int runKilledAtSync(const std::function<int()> &body);
+
+// Runs body in a forked child in which no file system can make unnamed files
+// (open with O_TMPFILE fails with EOPNOTSUPP, as on file systems that lack
+// them). Returns body's result, -1 when the child did not end normally, or
+// cannotFilter.
+int runWithoutUnnamedFiles(const std::function<int()> &body);
+
 }  // namespace kvl::test
