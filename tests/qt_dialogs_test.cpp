@@ -22,10 +22,51 @@
 #include <functional>
 #include <memory>
 
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
 #include "tests/support/qt_window.h"
 
 namespace kvl {
 namespace {
+
+// A home of its own for this test program, set before the application
+// starts as a user's environment would be: whatever Qt writes into a user's
+// configuration would appear here.
+class FreshHome {
+public:
+    FreshHome() {
+        char folder[] = "/tmp/kvl-home-XXXXXX";
+        if (!::mkdtemp(folder)) return;
+        m_path = folder;
+        ::setenv("HOME", m_path.c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (m_path + "/.config").c_str(), 1);
+    }
+    ~FreshHome() {
+        if (!m_path.empty()) std::system(("rm -rf '" + m_path + "'").c_str());
+    }
+    const std::string &path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+const FreshHome freshHome;
+
+// Every file and folder below a folder, as paths relative to it.
+void listTree(const std::string &root, const std::string &below, std::vector<std::string> &out) {
+    DIR *dir = ::opendir((root + below).c_str());
+    if (!dir) return;
+    while (const dirent *entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        out.push_back(below + "/" + name);
+        listTree(root, below + "/" + name, out);
+    }
+    ::closedir(dir);
+}
 
 // Answers the modal dialogs that appear, one step per dialog, in order.
 class ScriptedUser {
@@ -186,6 +227,84 @@ TEST_F(QtDialogsTest, SaveDialogOpensInTheFolderWithTheNameAndReturnsPathAndPatt
         EXPECT_TRUE(user.unexpected.empty()) << "no question before replacing a file";
         EXPECT_EQ(QDir::currentPath(), cwd);
     }
+}
+
+TEST_F(QtDialogsTest, SaveDialogKeepsNoHistoryAndWritesNoSettings) {
+    ASSERT_FALSE(freshHome.path().empty());
+    ASSERT_EQ(qgetenv("HOME").toStdString(), freshHome.path());
+    QTemporaryDir first, second;
+    ASSERT_TRUE(first.isValid() && second.isValid());
+    // The user goes elsewhere in the first dialog; the second still opens in
+    // the folder it is given.
+    // (One scripted user per dialog: the second dialog may stand where the
+    // first stood in memory.)
+    const std::string start = QDir(first.path()).absolutePath().toStdString() + "/";
+    {
+        ScriptedUser user({[&](QWidget *d) {
+            auto *dialog = qobject_cast<QFileDialog *>(d);
+            ASSERT_NE(dialog, nullptr);
+            dialog->setDirectory(second.path());
+            dialog->findChild<QLineEdit *>("fileNameEdit")->setText("woanders");
+            pressAccept(dialog);
+        }});
+        const SaveChoice chosen =
+            dialogs.saveDialog("Titel", start + "NS-Prüfstreifen", imagePatterns, 0);
+        EXPECT_TRUE(user.done());
+        EXPECT_EQ(chosen.path, QDir(second.path()).absolutePath().toStdString() + "/woanders");
+    }
+    QString secondOpenedIn;
+    ScriptedUser user({[&](QWidget *d) {
+        auto *dialog = qobject_cast<QFileDialog *>(d);
+        ASSERT_NE(dialog, nullptr);
+        secondOpenedIn = dialog->directory().absolutePath();
+        dialog->reject();
+    }});
+    dialogs.saveDialog("Titel", start + "NS-Prüfstreifen", imagePatterns, 0);
+    EXPECT_TRUE(user.done());
+    EXPECT_EQ(secondOpenedIn, QDir(first.path()).absolutePath());
+
+    std::vector<std::string> written;
+    listTree(freshHome.path(), "", written);
+    EXPECT_TRUE(written.empty()) << "written into the home folder: " << written.front();
+}
+
+TEST_F(QtDialogsTest, SaveDialogOpensInAStartFolderWhoseNameIsNotUtf8) {
+    QTemporaryDir parent;
+    ASSERT_TRUE(parent.isValid());
+    // "Prüfung" in Latin-1, as an older system or a memory card names it.
+    const std::string folder = QFile::encodeName(parent.path()).toStdString() +
+                               "/Pr\xfc"
+                               "fung";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    struct stat wanted {};
+    ASSERT_EQ(::stat(folder.c_str(), &wanted), 0);
+
+    // Whatever folder the dialog saw last must not count.
+    {
+        ScriptedUser user({[](QWidget *d) { static_cast<QDialog *>(d)->reject(); }});
+        dialogs.saveDialog("Titel", QDir::tempPath().toStdString() + "/NS-Prüfstreifen",
+                           imagePatterns, 0);
+        EXPECT_TRUE(user.done());
+    }
+    ScriptedUser user({[&](QWidget *d) {
+        auto *dialog = qobject_cast<QFileDialog *>(d);
+        ASSERT_NE(dialog, nullptr);
+        struct stat shown {};
+        const QByteArray path = QFile::encodeName(dialog->directory().absolutePath());
+        EXPECT_EQ(::stat(path.constData(), &shown), 0) << path.constData();
+        EXPECT_TRUE(shown.st_dev == wanted.st_dev && shown.st_ino == wanted.st_ino)
+            << "opened in " << path.constData();
+        EXPECT_EQ(dialog->findChild<QLineEdit *>("fileNameEdit")->text(),
+                  QString("NS-Prüfstreifen"));
+        pressAccept(dialog);
+    }});
+    const SaveChoice choice =
+        dialogs.saveDialog("Titel", folder + "/NS-Prüfstreifen", imagePatterns, 1);
+    EXPECT_TRUE(user.done());
+    EXPECT_EQ(choice.path, folder + "/NS-Prüfstreifen") << "the folder's real name comes back";
+    EXPECT_EQ(choice.patternIndex, 1);
+    // Qt cannot name the folder to remove it.
+    ::rmdir(folder.c_str());
 }
 
 TEST_F(QtDialogsTest, SaveDialogCancelledGivesAnEmptyPath) {

@@ -11,7 +11,13 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QSettings>
 #include <QTranslator>
+
+#ifdef __linux__
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 #include "platform/qt/qt_print_job.h"
 
@@ -45,10 +51,66 @@ void installGermanDialogTexts() {
         delete translator;
 }
 
+// The program stores nothing between runs, but Qt's file dialog keeps its
+// last folder, history and layout in a settings file of the organisation
+// "QtProject" and would open in that folder next time. Settings of any scope
+// and format go nowhere: /dev/null is never a folder, so nothing can be
+// written under it and nothing is read.
+void keepNoSettings() {
+    const QString nowhere = QStringLiteral("/dev/null");
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope})
+            QSettings::setPath(format, scope, nowhere);
+}
+
+// A folder given to the file dialog, which names files by Unicode text.
+// Qt cannot name a folder whose name is not valid UTF-8; the dialog then gets
+// it through a descriptor of this program (/proc/self/fd/N), and the paths
+// it returns are given back under the folder's real name.
+class DialogFolder {
+public:
+    explicit DialogFolder(const std::string &folder) : m_bytes(folder) {
+        m_name = QFile::decodeName(QByteArray::fromStdString(folder));
+#ifdef __linux__
+        if (QFile::encodeName(m_name).toStdString() == folder) return;
+        m_fd = ::open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (m_fd >= 0) m_name = QStringLiteral("/proc/self/fd/") + QString::number(m_fd);
+#endif
+    }
+    ~DialogFolder() {
+#ifdef __linux__
+        if (m_fd >= 0) ::close(m_fd);
+#endif
+    }
+    DialogFolder(const DialogFolder &) = delete;
+    DialogFolder &operator=(const DialogFolder &) = delete;
+
+    const QString &name() const {
+        return m_name;
+    }
+    // The file system's name of a path the dialog returned.
+    std::string realPath(const QString &path) const {
+        std::string bytes = QFile::encodeName(path).toStdString();
+        if (m_fd < 0) return bytes;
+        const std::string proxy = QFile::encodeName(m_name).toStdString();
+        if (bytes.compare(0, proxy.size(), proxy) != 0) return bytes;
+        if (bytes.size() > proxy.size() && bytes[proxy.size()] != '/') return bytes;
+        std::string folder = m_bytes;
+        while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+        return folder + bytes.substr(proxy.size());
+    }
+
+private:
+    std::string m_bytes;
+    QString m_name;
+    int m_fd = -1;
+};
+
 }  // namespace
 
 QtDialogs::QtDialogs(QtControls &controls) : m_controls(controls) {
     installGermanDialogTexts();
+    keepNoSettings();
 }
 
 void QtDialogs::messageBox(const std::string &title, const std::string &text) {
@@ -73,7 +135,15 @@ std::string QtDialogs::inputBox(const std::string &title, const std::string &pro
 
 SaveChoice QtDialogs::saveDialog(const std::string &title, const std::string &defaultPath,
                                  const std::vector<FilePattern> &patterns, int preselected) {
-    const QFileInfo proposal(qs(defaultPath));
+    // The folder and the proposed name are split as bytes: the folder's name
+    // need not be valid UTF-8.
+    const std::string::size_type slash = defaultPath.find_last_of('/');
+    const std::string folderPart =
+        slash == std::string::npos ? std::string(".") : defaultPath.substr(0, slash + 1);
+    const QString proposedName = QFile::decodeName(QByteArray::fromStdString(
+        slash == std::string::npos ? defaultPath : defaultPath.substr(slash + 1)));
+    const DialogFolder folder(folderPart);
+
     QFileDialog dialog(m_controls.window(), qs(title));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -81,9 +151,9 @@ SaveChoice QtDialogs::saveDialog(const std::string &title, const std::string &de
     // replacing; the dialog must neither ask nor add a suffix of its own.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     dialog.setDefaultSuffix(QString());
-    const bool endsInSeparator =
-        defaultPath.empty() || defaultPath.back() == '/' || defaultPath.back() == '\\';
-    dialog.setDirectory(endsInSeparator ? qs(defaultPath) : proposal.absolutePath());
+    // Always the folder given, never one the dialog remembers.
+    dialog.setHistory({});
+    dialog.setDirectory(folder.name());
     QStringList filters;
     for (const FilePattern &p : patterns) filters << filterText(p);
     if (!filters.isEmpty()) {
@@ -91,7 +161,7 @@ SaveChoice QtDialogs::saveDialog(const std::string &title, const std::string &de
         if (preselected >= 0 && preselected < filters.size())
             dialog.selectNameFilter(filters[preselected]);
     }
-    if (!endsInSeparator) dialog.selectFile(proposal.fileName());
+    if (!proposedName.isEmpty()) dialog.selectFile(proposedName);
     dialog.setWindowModality(Qt::ApplicationModal);
 
     SaveChoice choice;
@@ -105,7 +175,7 @@ SaveChoice QtDialogs::saveDialog(const std::string &title, const std::string &de
                 QStringLiteral("Den Ordner gibt es nicht:\n") + QFileInfo(path).absolutePath());
             continue;
         }
-        choice.path = path.toStdString();
+        choice.path = folder.realPath(path);
         break;
     }
     choice.patternIndex = std::max<int>(0, filters.indexOf(dialog.selectedNameFilter()));
