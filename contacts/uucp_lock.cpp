@@ -167,11 +167,15 @@ std::optional<UucpLock> UucpLock::take(const std::string &devicePath,
             case Creation::Created:
                 return UucpLock(path);
             case Creation::Exists:
-                // Someone was quicker since the look above - or left a stale
-                // lock in this folder only just now: look once more.
+                // Someone was quicker since the look above, or left a lock
+                // that has gone stale only just now: look once more.
                 if (heldByOther(devicePath, {folder})) return std::nullopt;
                 if (createLock(folder, path) == Creation::Created) return UucpLock(path);
-                return std::nullopt;
+                if (heldByOther(devicePath, {folder})) return std::nullopt;
+                // A stale lock of another user that this one may not remove
+                // (the lock folder is sticky): the device is free all the
+                // same, only without a lock of this program here.
+                break;
             case Creation::CannotWrite:
                 break;
         }

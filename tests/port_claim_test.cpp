@@ -304,11 +304,12 @@ TEST_F(PortSafety, WithALockFolderThatCannotBeWrittenLocksAreStillHonoured) {
     OtherProcess owner;
     ASSERT_TRUE(owner.ready());
     const std::string lock = lockFile();
-    constexpr int stillPrivileged = 10;
+    constexpr int notAsExpected = 10;
     // 0: opened and closed, 1: refused, 2: a lock file came or went.
-    const auto openUnprivileged = [&] {
+    const auto openUnprivileged = [&](bool folderWritable) {
         return test::runWithoutPrivileges([&] {
-            if (::access(m_locks.path().c_str(), W_OK) == 0) return stillPrivileged;
+            if ((::access(m_locks.path().c_str(), W_OK) == 0) != folderWritable)
+                return notAsExpected;
             const std::vector<std::string> before = m_locks.names();
             SerialContactLines contactLines = lines();
             const bool opened = contactLines.openContactPort("COM5");
@@ -317,18 +318,25 @@ TEST_F(PortSafety, WithALockFolderThatCannotBeWrittenLocksAreStillHonoured) {
         });
     };
 
-    const int free = openUnprivileged();
+    const int free = openUnprivileged(false);
     if (free == test::cannotDropPrivileges) GTEST_SKIP() << "cannot become another user";
-    if (free == stillPrivileged) GTEST_SKIP() << "the folder stays writable for this user";
+    if (free == notAsExpected) GTEST_SKIP() << "the folder stays writable for this user";
     EXPECT_EQ(free, 0) << "a free port without a lock of its own";
 
     writeText(lock, lockText(owner.pid()));
-    EXPECT_EQ(openUnprivileged(), 1) << "a live owner's lock";
+    EXPECT_EQ(openUnprivileged(false), 1) << "a live owner's lock";
     EXPECT_EQ(readText(lock), lockText(owner.pid()));
 
     // A stale lock that cannot be removed does not keep the port from use.
     writeText(lock, lockText(endedProcess()));
-    EXPECT_EQ(openUnprivileged(), 0) << "a stale lock";
+    EXPECT_EQ(openUnprivileged(false), 0) << "a stale lock";
+
+    // The same in a folder that everyone may write but only owners remove
+    // from (as /run/lock): another user's stale lock stays, the port is free.
+    ASSERT_EQ(::chmod(m_locks.path().c_str(), 01777), 0);
+    EXPECT_EQ(openUnprivileged(true), 0) << "another user's stale lock in a sticky folder";
+    writeText(lock, lockText(owner.pid()));
+    EXPECT_EQ(openUnprivileged(true), 1) << "another user's live lock in a sticky folder";
 }
 
 struct ConsoleCase {
