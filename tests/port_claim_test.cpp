@@ -10,6 +10,8 @@
 #include <cstring>
 #include <sstream>
 
+#include <cstdarg>
+
 #include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
@@ -463,3 +465,17 @@ TEST_F(PortSafety, AFailedOpenLeavesThePortAsItWas) {
 
 }  // namespace
 }  // namespace kvl
+
+// The contact lines' ioctl() and tcsetattr() calls in this program reach the
+// fake adapters' modem lines and driver; all others go to the system.
+extern "C" int ioctl(int fd, unsigned long request, ...) noexcept {
+    va_list args;
+    va_start(args, request);
+    void *argument = va_arg(args, void *);
+    va_end(args);
+    return kvl::test::FakeAdapter::ioctlCall(fd, request, argument);
+}
+
+extern "C" int tcsetattr(int fd, int action, const termios *settings) noexcept {
+    return kvl::test::FakeAdapter::tcsetattrCall(fd, action, settings);
+}

@@ -107,15 +107,9 @@ void FakeAdapter::adjustSettings(int fd, termios &requested) const {
     cfsetospeed(&requested, cfgetospeed(&now));
 }
 
-}  // namespace kvl::test
-
-extern "C" int ioctl(int fd, unsigned long request, ...) noexcept {
-    va_list args;
-    va_start(args, request);
-    void *argument = va_arg(args, void *);
-    va_end(args);
+int FakeAdapter::ioctlCall(int fd, unsigned long request, void *argument) {
     if (request == TIOCMGET || request == TIOCMBIS || request == TIOCMBIC || request == TIOCMSET) {
-        if (kvl::test::FakeAdapter *adapter = kvl::test::FakeAdapter::behind(fd)) {
+        if (FakeAdapter *adapter = behind(fd)) {
             adapter->applyModemRequest(request, static_cast<int *>(argument));
             return 0;
         }
@@ -123,16 +117,18 @@ extern "C" int ioctl(int fd, unsigned long request, ...) noexcept {
     return static_cast<int>(::syscall(SYS_ioctl, fd, request, argument));
 }
 
-extern "C" int tcsetattr(int fd, int action, const termios *settings) noexcept {
+int FakeAdapter::tcsetattrCall(int fd, int action, const termios *settings) {
     using Real = int (*)(int, int, const termios *);
     static const Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "tcsetattr"));
     if (!real) {
         errno = ENOSYS;
         return -1;
     }
-    kvl::test::FakeAdapter *adapter = settings ? kvl::test::FakeAdapter::behind(fd) : nullptr;
+    FakeAdapter *adapter = settings ? behind(fd) : nullptr;
     if (!adapter) return real(fd, action, settings);
     termios adjusted = *settings;
     adapter->adjustSettings(fd, adjusted);
     return real(fd, action, &adjusted);
 }
+
+}  // namespace kvl::test

@@ -13,11 +13,13 @@
 
 namespace kvl::test {
 
-// A pseudo-terminal has no modem lines. Linking this file puts the test
-// program's ioctl() and tcsetattr() through it: for the slave of a
-// FakeAdapter, the modem-line requests (TIOCMGET, TIOCMBIS, TIOCMBIC,
-// TIOCMSET) act on lines kept here, and a refused speed is not applied.
-// Every other descriptor and request goes straight to the system.
+// A pseudo-terminal has no modem lines. A test program that uses this class
+// defines its own ioctl() and tcsetattr(), which the code under test then
+// calls instead of the C library's, as calls of ioctlCall and tcsetattrCall
+// (see port_claim_test.cpp): for the slave of a FakeAdapter the modem-line
+// requests (TIOCMGET, TIOCMBIS, TIOCMBIC, TIOCMSET) act on lines kept here,
+// and a refused speed is not applied. Every other descriptor and request
+// goes straight to the system.
 class FakeAdapter {
 public:
     FakeAdapter();
@@ -41,13 +43,16 @@ public:
     // sets everything else and keeps the speed it had (as tcsetattr may).
     void refuseSpeed(speed_t speed);
 
-    // The adapter behind a descriptor, or nullptr. Used by the interposed
-    // calls.
+    // What the test program's ioctl() and tcsetattr() do.
+    static int ioctlCall(int fd, unsigned long request, void *argument);
+    static int tcsetattrCall(int fd, int action, const termios *settings);
+
+private:
+    // The adapter behind a descriptor, or nullptr.
     static FakeAdapter *behind(int fd);
     bool applyModemRequest(unsigned long request, int *bits);
     void adjustSettings(int fd, termios &requested) const;
 
-private:
     PseudoTerminal m_pty;
     dev_t m_device = 0;
     mutable std::mutex m_mutex;
