@@ -442,49 +442,42 @@ struct QtControls::Impl {
     // the client is shown at.
     qreal deviceScale() const { return window ? window->devicePixelRatioF() * window->scale() : 1; }
 
-    // nullptr when the store has no such picture. Where a client pixel is
-    // not one device pixel, a picture with a drawing is drawn anew at the
-    // device's density; its pixels stay as they are.
-    const QPixmap *pixmapFor(int number, qint64 *key) {
-        Picture *p = pictures.find(number);
-        if (!p) return nullptr;
-        const QImage &image = qImage(*p);
-        const qreal scale = deviceScale();
+    // Where a client pixel is not one device pixel, a picture with a drawing
+    // is drawn anew at the device's density; its pixels stay as they are.
+    const QPixmap *pixmapFor(const Picture &picture, int number, qreal scale) {
+        const QImage &image = qImage(picture);
         CachedPixmap &cached = pixmaps[number];
         if (cached.pixmap.isNull() || cached.key != image.cacheKey() || cached.scale != scale) {
-            const QImage sharp = scale != 1 ? sharpImage(*p, scale) : QImage();
+            const QImage sharp = scale != 1 ? sharpImage(picture, scale) : QImage();
             cached.pixmap = QPixmap::fromImage(sharp.isNull() ? image : sharp);
             cached.key = image.cacheKey();
             cached.scale = scale;
         }
-        *key = cached.key;
         return &cached.pixmap;
     }
 
     void showPicture(Control &c, int number) {
         auto *view = static_cast<QLabel *>(c.widget);
         c.picture = number;
-        qint64 key = 0;
-        const QPixmap *pixmap = pixmapFor(number, &key);
-        if (!pixmap) {
+        const Picture *picture = pictures.find(number);
+        if (!picture) {
             // Nothing to show: the view keeps its size and stays empty.
             view->clear();
             c.shownKey = 0;
             return;
         }
-        if (c.shownKey == key && c.shownScale == deviceScale()) return;
+        const qreal scale = deviceScale();
+        const qint64 key = qImage(*picture).cacheKey();
+        if (c.shownKey == key && c.shownScale == scale) return;
         c.shownKey = key;
-        c.shownScale = deviceScale();
-        view->setPixmap(*pixmap);
+        c.shownScale = scale;
+        view->setPixmap(*pixmapFor(*picture, number, scale));
         // The view takes the picture's own size, whatever density it is drawn at.
-        const QSize size =
-            pictures.find(number)->width() > 0
-                ? QSize(pictures.find(number)->width(), pictures.find(number)->height())
-                : pixmap->size();
+        const QSize size(picture->width(), picture->height());
         if (view->size() != size) view->resize(size);
     }
 
-    // After a change of scale or screen: every view and the icon anew.
+    // After a change of scale or screen: every view anew.
     void refreshPictures() {
         for (auto &[id, c] : controls)
             if (c.kind == Kind::ImageView && c.picture >= 0) {
