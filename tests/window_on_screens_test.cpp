@@ -72,6 +72,10 @@ protected:
         if (qgetenv("KVL_TEST_SCREEN").isEmpty())
             GTEST_SKIP() << "runs only on a scripted screen (see WindowOnScreen)";
         test::putStandInPictures(store);
+        // A drawn icon, as the program's is.
+        Picture icon = Picture::transparent(32, 32);
+        icon.fillDisc(16, 16, 12, colours::black);
+        store.put(pic::programIcon, icon);
         buildMainWindow(window.bench);
         QApplication::processEvents();
     }
@@ -199,6 +203,11 @@ TEST_F(OnScriptedScreen, PicturesAreSharpAtTheScreensDensity) {
     const QImage lampShown = window.controls.widget(ctl::digitLamp(1))->grab().toImage();
     ASSERT_EQ(lampShown.size(), QSize(32, 32));
     EXPECT_GT(splitPairs(lampShown, QRect(0, 0, 32, 32)), 8);
+
+    // The icon comes drawn at twice its size as well.
+    const QList<QSize> iconSizes = window.controls.window()->windowIcon().availableSizes();
+    EXPECT_TRUE(iconSizes.contains(QSize(32, 32)));
+    EXPECT_TRUE(iconSizes.contains(QSize(64, 64)));
 }
 
 }  // namespace
