@@ -31,10 +31,9 @@ namespace kvl {
 
 namespace {
 
-// The layout is fixed in pixels and its scales are spaced with blanks for a
-// narrow 8 point face; the built-in sans face (metrics of the classic desktop
-// face) at this size fits every text and lines the scale numbers up with the
-// track bars' ticks on every machine, whatever the system's font is.
+// The layout is fixed in pixels for a narrow 8 point face; the built-in sans
+// face (metrics of the classic desktop face) at this size fits every text on
+// every machine, whatever the system's font is.
 constexpr int windowFontPixelSize = 11;
 // Texts that would be cut off shrink, but not below this.
 constexpr int smallestFontPixelSize = 8;
@@ -44,8 +43,7 @@ QColor toQColor(Rgb c) {
     return QColor(c.r, c.g, c.b);
 }
 
-// A text this little too wide is drawn a shade tighter instead of smaller:
-// shrinking a scale label would move its numbers off the ticks they stand under.
+// A text this little too wide is drawn a shade tighter instead of smaller.
 constexpr int tighteningLimit = 3;
 
 // Starting from the window's face, shrinks a control's face until its text
@@ -231,8 +229,7 @@ public:
     QWidget *client() const { return m_client; }
     qreal scale() const { return m_scale; }
 
-    // Shows the whole client inside the free area of the window's screen,
-    // centred when asked or when the scale changes.
+    // Shows the whole client inside the free area of the window's screen.
     void fitToScreen(bool centre) {
         QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
         if (!screen) return;
@@ -243,10 +240,13 @@ public:
         const qreal fit =
             std::min({qreal(1), qreal(room.width() - frame.left() - frame.right()) / full.width(),
                       qreal(room.height() - frame.top() - frame.bottom()) / full.height()});
+        const bool rescaled = setScale(std::max(fit, smallestScale));
         const qreal dpr = devicePixelRatioF();
-        const bool changed = setScale(std::max(fit, smallestScale)) || dpr != m_dpr;
+        const bool changed = rescaled || dpr != m_dpr;
         m_dpr = dpr;
-        if (centre || changed) {
+        // A window of another size is centred anew; one that only moved to
+        // a screen of another density stays where the user put it.
+        if (centre || rescaled) {
             const QSize outer =
                 (size() + QSize(frame.left() + frame.right(), frame.top() + frame.bottom()))
                     .boundedTo(room.size());
