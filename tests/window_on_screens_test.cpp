@@ -36,11 +36,11 @@ struct Screen {
 
 const Screen screens[] = {
     // 1.5x on a 1920 x 1080 screen: 1280 x 720, just too narrow once framed.
-    {"1280x720 at 1.5", "1920x1080", "1.5", "OnScriptedScreen.WholeWindowInsideTheScreen*"},
+    {"1280x720 at 1.5", "1920x1080", "1.5", "OnScriptedScreen.SmallScreen*"},
     // 1.5x on 1600 x 900: 1066 x 600, far too narrow.
-    {"1066x600 at 1.5", "1600x900", "1.5", "OnScriptedScreen.WholeWindowInsideTheScreen*"},
+    {"1066x600 at 1.5", "1600x900", "1.5", "OnScriptedScreen.SmallScreen*"},
     // 2x on 3840 x 2160: room for the window at its own size.
-    {"1920x1080 at 2", "3840x2160", "2", "OnScriptedScreen.PicturesAreSharp*"},
+    {"1920x1080 at 2", "3840x2160", "2", "OnScriptedScreen.DenseScreen*"},
 };
 
 class WindowOnScreen : public ::testing::TestWithParam<Screen> {};
@@ -53,7 +53,10 @@ TEST_P(WindowOnScreen, HoldsOnThatScreen) {
                                 "/exe --gtest_filter=" + test::shellQuoted(s.filter) + " 2>&1";
     const test::CommandResult r = test::runCommand(command);
     EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_NE(r.output.find("[  PASSED  ] 1 test"), std::string::npos) << r.output;
+    // Every case it picked ran there, none skipped.
+    EXPECT_NE(r.output.find("[  PASSED  ]"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("[  SKIPPED ]"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("[  PASSED  ] 0 tests"), std::string::npos) << r.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, WindowOnScreen, ::testing::ValuesIn(screens),
@@ -116,7 +119,7 @@ protected:
     test::QtWindowBench window{store};
 };
 
-TEST_F(OnScriptedScreen, WholeWindowInsideTheScreenEveryCommandClickable) {
+TEST_F(OnScriptedScreen, SmallScreenShowsTheWholeWindowWithEveryCommandClickable) {
     QWidget *w = window.controls.window();
     const QRect room = w->screen()->availableGeometry();
     EXPECT_TRUE(room.contains(w->frameGeometry()))
@@ -156,6 +159,29 @@ TEST_F(OnScriptedScreen, WholeWindowInsideTheScreenEveryCommandClickable) {
     EXPECT_EQ(window.events.waitEvent(0).control, ctl::helpPageButton);
 }
 
+// The start-up demonstration paints each strip at once, without window
+// events in between: a client shown smaller must be painted then, too.
+TEST_F(OnScriptedScreen, SmallScreenRepaintsAControlAtOnce) {
+    ASSERT_LT(window.controls.windowScale(), 1.0);
+    QWidget *view = viewOf();
+    ASSERT_NE(view, nullptr);
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *e) override {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    } count;
+    QWidget *viewport = static_cast<QGraphicsView *>(view)->viewport();
+    viewport->installEventFilter(&count);
+    QApplication::processEvents();
+    count.paints = 0;
+    window.controls.setPicture(ctl::digitLamp(3), pic::digitLampOn);
+    window.controls.repaintNow(ctl::digitLamp(3));
+    EXPECT_GE(count.paints, 1) << "painted before any window event";
+    viewport->removeEventFilter(&count);
+}
+
 // Device pixels of a picture that was merely enlarged come in equal pairs;
 // a picture drawn at the screen's density has edges inside such pairs.
 int splitPairs(const QImage &image, QRect area) {
@@ -169,7 +195,7 @@ int splitPairs(const QImage &image, QRect area) {
     return split;
 }
 
-TEST_F(OnScriptedScreen, PicturesAreSharpAtTheScreensDensity) {
+TEST_F(OnScriptedScreen, DenseScreenShowsThePicturesSharp) {
     ASSERT_DOUBLE_EQ(window.controls.window()->devicePixelRatioF(), 2.0);
     EXPECT_EQ(window.controls.windowScale(), 1.0) << "room enough at its own size";
     EXPECT_EQ(window.controls.window()->size(), QSize(1280, 460));

@@ -256,6 +256,19 @@ public:
         if (changed && onScaleChange) onScaleChange();
     }
 
+    // Paints a control now, without waiting for the window's events; a
+    // client shown smaller is painted through its view.
+    void repaintNow(QWidget *w) {
+        if (!m_view) {
+            w->repaint();
+            return;
+        }
+        const QRectF inClient(QPointF(w->mapTo(m_client, QPoint(0, 0))), QSizeF(w->size()));
+        w->update();
+        m_view->viewport()->repaint(
+            m_view->mapFromScene(inClient).boundingRect().adjusted(-1, -1, 1, 1));
+    }
+
     // Follows the screen the window is on and the room it has there.
     void watchScreen() {
         QWindow *handle = windowHandle();
@@ -776,13 +789,7 @@ int QtControls::picture(int viewId) const {
 
 void QtControls::repaintNow(int id) {
     Control *c = d->find(id);
-    if (!c) return;
-    // A client shown smaller is painted through its view, at the next turn
-    // of the window's events.
-    if (d->window && d->window->scale() < 1)
-        c->widget->update();
-    else
-        c->widget->repaint();
+    if (c && d->window) d->window->repaintNow(c->widget);
 }
 
 void QtControls::setScrollInnerWidth(int id, int width) {
