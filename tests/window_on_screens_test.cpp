@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -39,6 +40,9 @@ const Screen screens[] = {
     {"1280x720 at 1.5", "1920x1080", "1.5", "OnScriptedScreen.SmallScreen*"},
     // 1.5x on 1600 x 900: 1066 x 600, far too narrow.
     {"1066x600 at 1.5", "1600x900", "1.5", "OnScriptedScreen.SmallScreen*"},
+    // 1.5x on a small screen beside a large one: the window moved across.
+    {"1066x600 beside 2560x1440 at 1.5", "1600x900,3840x2160", "1.5",
+     "OnScriptedScreen.TwoScreens*"},
     // 2x on 3840 x 2160: room for the window at its own size.
     {"1920x1080 at 2", "3840x2160", "2", "OnScriptedScreen.DenseScreen*"},
 };
@@ -180,6 +184,42 @@ TEST_F(OnScriptedScreen, SmallScreenRepaintsAControlAtOnce) {
     window.controls.repaintNow(ctl::digitLamp(3));
     EXPECT_GE(count.paints, 1) << "painted before any window event";
     viewport->removeEventFilter(&count);
+}
+
+// Moved from the small screen to the large one, the window shows the client
+// at its own size; moved back, smaller again; clickable all the while.
+TEST_F(OnScriptedScreen, TwoScreensTheWindowFollowsTheRoomOfItsScreen) {
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    ASSERT_EQ(screens.size(), 2);
+    QWidget *w = window.controls.window();
+    auto moveTo = [&](QScreen *screen) {
+        w->move(screen->geometry().center() - QPoint(w->width() / 2, w->height() / 2));
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    };
+    auto expectClickable = [&](int id) {
+        const QPoint at = shownCentre(id);
+        EXPECT_TRUE(w->screen()->availableGeometry().contains(at)) << at.x() << "," << at.y();
+        clickAt(at);
+        EXPECT_EQ(window.events.waitEvent(0).control, id);
+    };
+    ASSERT_EQ(w->screen(), screens[0]);
+    EXPECT_LT(window.controls.windowScale(), 1.0);
+
+    moveTo(screens[1]);
+    ASSERT_EQ(w->screen(), screens[1]);
+    EXPECT_EQ(window.controls.windowScale(), 1.0);
+    EXPECT_EQ(w->size(), QSize(1280, 460));
+    EXPECT_EQ(window.controls.client()->parentWidget(), w) << "the client itself, not a view";
+    EXPECT_TRUE(screens[1]->availableGeometry().contains(w->frameGeometry()));
+    expectClickable(ctl::exitButton);
+    expectClickable(ctl::testToggle);
+
+    moveTo(screens[0]);
+    ASSERT_EQ(w->screen(), screens[0]);
+    EXPECT_LT(window.controls.windowScale(), 1.0);
+    EXPECT_TRUE(screens[0]->availableGeometry().contains(w->frameGeometry()));
+    expectClickable(ctl::exitButton);
+    expectClickable(ctl::bounceButton);
 }
 
 // Device pixels of a picture that was merely enlarged come in equal pairs;

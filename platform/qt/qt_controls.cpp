@@ -274,9 +274,11 @@ public:
         QWindow *handle = windowHandle();
         if (!handle || m_watching) return;
         m_watching = true;
+        // After the move that brought the window there has been taken in
+        // whole: a new size given in the middle of it would be undone.
         QObject::connect(handle, &QWindow::screenChanged, this, [this](QScreen *screen) {
             watchRoom(screen);
-            fitToScreen(false);
+            QTimer::singleShot(0, this, [this] { fitToScreen(false); });
         });
         watchRoom(handle->screen());
     }
@@ -328,8 +330,9 @@ private:
     void watchRoom(QScreen *screen) {
         QObject::disconnect(m_roomWatch);
         if (screen)
-            m_roomWatch = QObject::connect(screen, &QScreen::availableGeometryChanged, this,
-                                           [this] { fitToScreen(true); });
+            m_roomWatch = QObject::connect(
+                screen, &QScreen::availableGeometryChanged, this,
+                [this] { QTimer::singleShot(0, this, [this] { fitToScreen(true); }); });
     }
 
     // The client as it is (scale 1) or in a view that shows it smaller;
@@ -338,8 +341,11 @@ private:
         const QSize full = m_client->size();
         if (scale >= 1) {
             if (m_view) {
-                m_view->scene()->removeItem(m_client->graphicsProxyWidget());
-                delete m_client->graphicsProxyWidget();
+                // The proxy hands the client back before it goes (it would
+                // take the client with it).
+                QGraphicsProxyWidget *proxy = m_client->graphicsProxyWidget();
+                proxy->setWidget(nullptr);
+                delete proxy;
                 m_client->setAttribute(Qt::WA_DontShowOnScreen, false);
                 m_client->setParent(this);
                 m_client->move(0, 0);
