@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QWidget>
-#include <QWindow>
 #include <cstdlib>
 #include <string>
 #include <vector>
