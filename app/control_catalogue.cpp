@@ -73,6 +73,13 @@ ControlSpec trackBar(int id, Rect r, int minimum, int maximum, std::string toolT
     return s;
 }
 
+// A label of scale numbers under a track bar, with the value each number stands for.
+ControlSpec scale(ControlSpec s, int trackBar, std::vector<int> values) {
+    s.scaleOf = trackBar;
+    s.scaleValues = std::move(values);
+    return s;
+}
+
 ControlSpec hidden(ControlSpec s) {
     s.visible = false;
     return s;
@@ -94,9 +101,14 @@ std::vector<ControlSpec> makeCatalogue() {
 
     add(trackBar(ctl::frequencySlider, {30, 90, 240, 30}, 14, 26,
                  "Norm ist 10Hz (Toleranz 9,1 - 11,1Hz)"));
-    add(label(ctl::frequencyScaleLabel7to9, {30, 120, 115, 20}, "   7          8          9"));
-    add(label(ctl::frequencyScaleLabel10, {144, 120, 25, 20}, "10", red));
-    add(label(ctl::frequencyScaleLabel11to13, {170, 120, 100, 20}, "   11        12        13"));
+    // The frequency track bar shows twice the frequency: 7 Hz is 14.
+    add(scale(label(ctl::frequencyScaleLabel7to9, {30, 120, 115, 20}, "   7          8          9"),
+              ctl::frequencySlider, {14, 16, 18}));
+    add(scale(label(ctl::frequencyScaleLabel10, {144, 120, 25, 20}, "10", red),
+              ctl::frequencySlider, {20}));
+    add(scale(
+        label(ctl::frequencyScaleLabel11to13, {170, 120, 100, 20}, "   11        12        13"),
+        ctl::frequencySlider, {22, 24, 26}));
     add(label(ctl::frequencyReadout, {125, 161, 30, 15}, "0,0", readoutFront, readoutBack));
     add(image(ctl::dialPhotoView, {850, 10, 100, 100}, pic::dialPhoto));
 
@@ -125,9 +137,13 @@ std::vector<ControlSpec> makeCatalogue() {
     add(image(ctl::frequencyGauge, {10, 10, 200, 200}, pic::frequencyGaugeFace));
     add(trackBar(ctl::ratioSlider, {550, 90, 240, 30}, 0, 100,
                  "Norm ist 1:1,6 nsi 37,5% zu (Toleranz 1:1,3 - 1:1,9 nsi 23,2 - 47,4% zu)"));
-    add(label(ctl::ratioScaleLabel0to30, {550, 120, 85, 20}, "     0   10   20   30"));
-    add(label(ctl::ratioScaleLabel40, {637, 120, 20, 20}, "  40", red));
-    add(label(ctl::ratioScaleLabel50to100, {658, 120, 130, 20}, "  50   60   70   80   90   100"));
+    add(scale(label(ctl::ratioScaleLabel0to30, {550, 120, 85, 20}, "     0   10   20   30"),
+              ctl::ratioSlider, {0, 10, 20, 30}));
+    add(scale(label(ctl::ratioScaleLabel40, {637, 120, 20, 20}, "  40", red), ctl::ratioSlider,
+              {40}));
+    add(scale(
+        label(ctl::ratioScaleLabel50to100, {658, 120, 130, 20}, "  50   60   70   80   90   100"),
+        ctl::ratioSlider, {50, 60, 70, 80, 90, 100}));
     add(label(ctl::ratioReadout, {595, 161, 20, 15}, "0", readoutFront, readoutBack));
     add(image(ctl::ratioGauge, {530, 10, 200, 200}, pic::ratioGaugeFace));
     add(withToolTip(image(ctl::digitHintPanel, {390, 110, 100, 20}, pic::digitHintImage),

@@ -29,6 +29,8 @@ struct ControlSpec {
     int innerWidth = 0;  // scroll areas
     int innerHeight = 0;
     int scrollStep = 0;
+    int scaleOf = 0;               // scale labels: the track bar they stand under,
+    std::vector<int> scaleValues;  // and its value for each number of the text
     std::vector<std::pair<std::string, int>> columns;  // lists: title, width
     bool visible = true;
     bool enabled = true;

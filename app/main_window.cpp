@@ -37,6 +37,7 @@ void createControl(Controls &controls, const ControlSpec &s) {
             controls.createScrollArea(s.id, s.rect, s.innerWidth, s.innerHeight, s.scrollStep);
             break;
     }
+    if (s.scaleOf != 0) controls.alignScaleLabel(s.id, s.scaleOf, s.scaleValues);
     if (!s.toolTip.empty()) controls.setToolTip(s.id, s.toolTip);
     if (!s.visible) controls.setVisible(s.id, false);
     if (!s.enabled) controls.setEnabled(s.id, false);

@@ -47,6 +47,7 @@
 #include "platform/qt/system_clock.h"
 #include "strip/strip_export.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/offscreen_screen.h"
 #include "tests/support/simulated_dial.h"
 #include "tests/support/strip_cycles.h"
 #include "tests/support/temp_folder.h"
@@ -663,7 +664,8 @@ int main(int argc, char **argv) {
         detail = detail || std::strcmp(argv[i], "--detail") == 0;
         tracing = tracing || std::strcmp(argv[i], "--trace") == 0;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A desktop screen, on which the window has room at its own size.
+    test::OffscreenScreen screen;
     const std::string loadBefore = loadNow();
 
     // ------------------------------------------------------------ start-up

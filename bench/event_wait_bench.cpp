@@ -10,6 +10,7 @@
 #include "platform/qt/qt_controls.h"
 #include "platform/qt/qt_events.h"
 #include "platform/qt/qt_picture.h"
+#include "tests/support/offscreen_screen.h"
 
 namespace {
 
@@ -34,7 +35,8 @@ kvl::Picture lamp(QColor body) {
 }  // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A desktop screen, on which the window has room at its own size.
+    kvl::test::OffscreenScreen screen;
     QApplication app(argc, argv);
     kvl::MemoryPictureStore store;
     store.put(kvl::pic::digitLampOff, lamp(QColor(0, 91, 91)));

@@ -44,6 +44,14 @@ public:
     virtual void createScrollArea(int id, Rect r, int innerWidth, int innerHeight,
                                   int scrollStep) = 0;
     virtual void setToolTip(int id, const std::string &text) = 0;
+    // The numbers of a label's text stand centred under the ticks of the
+    // given values of a track bar, one value per number, in their order.
+    // Without it (and where this toolkit cannot) the text is shown as it is.
+    virtual void alignScaleLabel(int labelId, int trackBarId, const std::vector<int> &values) {
+        (void)labelId;
+        (void)trackBarId;
+        (void)values;
+    }
     virtual void showWindow() = 0;
     // Releases every control and the window (shutDown).
     virtual void destroyAll() = 0;

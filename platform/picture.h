@@ -19,6 +19,12 @@ enum class TextFont {
 // A picture of 24-bit colour (or, for the lamp icons, with a transparency
 // mask). Coordinates: origin top left, x to the right, y downward. Every
 // operation clips at the picture's edge; nothing is ever written outside it.
+//
+// Besides its exact pixels a picture keeps the drawing it was made by, so
+// that a screen with more device pixels than picture pixels can be given
+// the same drawing rendered sharp at its density. The pixels stay what they
+// are; a pixel set on its own (setPixel) ends the picture's drawing, and
+// from then on only the pixels can be shown.
 class Picture {
 public:
     // A new picture is black in every pixel.
@@ -48,6 +54,9 @@ public:
     void fillRoundedBox(int x, int y, int w, int h, int rx, int ry, Rgb colour);
     // A disc 2r+1 pixels across centred on (cx, cy).
     void fillCircle(int cx, int cy, int r, Rgb colour);
+    // Every pixel whose centre lies within `radius` of the point (cx, cy),
+    // measured in picture coordinates (pixel x covers x to x + 1).
+    void fillDisc(double cx, double cy, double radius, Rgb colour);
     // Both end points included; cut at the picture's edge.
     void line(int x1, int y1, int x2, int y2, Rgb colour);
     // w columns by h rows from (x, y); nothing when w or h is 0 (or negative).

@@ -11,6 +11,7 @@
 #include <QSlider>
 #include <QTableWidget>
 #include <QWidget>
+#include <algorithm>
 #include <map>
 
 #include "app/main_window.h"
@@ -174,7 +175,7 @@ protected:
 TEST_F(MainWindowTest, EveryControlHasItsKindPlaceTextColoursToolTipAndState) {
     const std::vector<Expected> expected = expectedControls();
     // No control more than these: all but the strip views stand directly in the window.
-    EXPECT_EQ(window.controls.window()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).size(),
+    EXPECT_EQ(window.controls.client()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).size(),
               static_cast<qsizetype>(expected.size() - 10));
     // Colours are looked at as drawn: the controls shown in the measurement
     // layout on this grab, the hidden list on its own.
@@ -193,7 +194,7 @@ TEST_F(MainWindowTest, EveryControlHasItsKindPlaceTextColoursToolTipAndState) {
         EXPECT_EQ(window.controls.isVisible(e.id), e.visible);
         EXPECT_EQ(window.controls.isEnabled(e.id), e.enabled);
         if (auto *label = qobject_cast<QLabel *>(w); label && label->pixmap().isNull()) {
-            const QPoint at = w->mapTo(window.controls.window(), QPoint(0, 0));
+            const QPoint at = w->mapTo(window.controls.client(), QPoint(0, 0));
             const Rect r{at.x(), at.y(), w->width(), w->height()};
             if (e.back) {
                 EXPECT_GT(countNear(shown, r, *e.back, 0), r.width * r.height / 2)
@@ -270,7 +271,7 @@ TEST_F(MainWindowTest, WindowIsCentredOnTheScreen) {
 }
 
 TEST_F(MainWindowTest, SlidersScalesAndReadoutsStandInFrontOfTheGaugeFaces) {
-    QWidget *w = window.controls.window();
+    QWidget *w = window.controls.client();
     for (int id : {ctl::frequencySlider, ctl::frequencyScaleLabel7to9, ctl::frequencyScaleLabel10,
                    ctl::frequencyReadout, ctl::ratioSlider, ctl::ratioScaleLabel40,
                    ctl::ratioScaleLabel50to100, ctl::ratioReadout}) {
@@ -358,6 +359,144 @@ TEST_F(MainWindowTest, OnlyTheFirstStripViewLiesInTheInnerAreaUntilItGrows) {
     QApplication::processEvents();
     EXPECT_EQ(window.controls.scrollPosition(ctl::stripScrollArea), 1450);
     EXPECT_EQ(rgbAt(grab(), 100, 300), colours::red);
+}
+
+// The column of every tick a track bar draws, left to right, found in the
+// row just above its lower edge; and the colour they are drawn in.
+std::vector<int> tickColumns(const QImage &shown, Rect bar, std::vector<QRgb> *colours = nullptr) {
+    std::vector<int> columns;
+    const int y = bar.y + bar.height - 4;
+    for (int x = bar.x; x < bar.x + bar.width; ++x) {
+        const QColor c = shown.pixelColor(x, y);
+        const QColor below = shown.pixelColor(x, y + 4);
+        // A tick is a short dark stroke on the window's face.
+        if (c.lightness() < 160 && below.lightness() > 200) {
+            columns.push_back(x);
+            if (colours) colours->push_back(c.rgb());
+        }
+    }
+    return columns;
+}
+
+// The middle of each group of inked columns in a row band: the numbers of
+// a scale, left to right (columns closer than 3 pixels belong together).
+std::vector<double> numberCentres(const QImage &shown, int x0, int x1, int y0, int y1) {
+    std::vector<double> centres;
+    int first = -1, last = -10;
+    auto close = [&] {
+        if (first >= 0) centres.push_back((first + last + 1) / 2.0);
+    };
+    for (int x = x0; x < x1; ++x) {
+        bool ink = false;
+        for (int y = y0; y < y1 && !ink; ++y) {
+            const QColor c = shown.pixelColor(x, y);
+            ink = std::min({c.red(), c.green(), c.blue()}) < 160;
+        }
+        if (!ink) continue;
+        if (x - last > 3) {
+            close();
+            first = x;
+        }
+        last = x;
+    }
+    close();
+    return centres;
+}
+
+TEST_F(MainWindowTest, ScaleNumbersStandCentredUnderTheirTicks) {
+    struct Scale {
+        const char *name;
+        Rect bar;
+        int ticks;
+        std::vector<int> numbered;  // the tick index of each number, left to right
+    };
+    const Scale scales[] = {
+        {"frequency", {30, 90, 240, 30}, 13, {0, 2, 4, 6, 8, 10, 12}},
+        {"ratio", {550, 90, 240, 30}, 101, {0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100}},
+    };
+    const QImage shown = grab();
+    for (const Scale &sc : scales) {
+        SCOPED_TRACE(sc.name);
+        const std::vector<int> ticks = tickColumns(shown, sc.bar);
+        ASSERT_EQ(ticks.size(), static_cast<size_t>(sc.ticks));
+        const std::vector<double> numbers =
+            numberCentres(shown, sc.bar.x - 10, sc.bar.x + sc.bar.width + 10, 120, 136);
+        ASSERT_EQ(numbers.size(), sc.numbered.size());
+        for (size_t i = 0; i < numbers.size(); ++i)
+            EXPECT_NEAR(numbers[i], ticks[sc.numbered[i]] + 0.5, 1.0) << "number " << i;
+    }
+}
+
+TEST_F(MainWindowTest, BothTrackBarsDrawTheirTicksAlikeInEveryState) {
+    auto tickColours = [this](Rect bar) {
+        std::vector<QRgb> colours;
+        tickColumns(grab(), bar, &colours);
+        std::sort(colours.begin(), colours.end());
+        colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
+        return colours;
+    };
+    const std::vector<QRgb> frequency = tickColours({30, 90, 240, 30});
+    ASSERT_EQ(frequency.size(), 1u) << "one colour for every tick";
+    EXPECT_EQ(tickColours({550, 90, 240, 30}), frequency);
+    // Hovered, at other values, in an inactive window: the same ticks.
+    for (int id : {ctl::frequencySlider, ctl::ratioSlider}) {
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(widget(id), &enter);
+        widget(id)->setAttribute(Qt::WA_UnderMouse, true);
+    }
+    window.controls.setState(ctl::frequencySlider, 26);
+    window.controls.setState(ctl::ratioSlider, 73);
+    EXPECT_EQ(tickColours({30, 90, 240, 30}), frequency);
+    EXPECT_EQ(tickColours({550, 90, 240, 30}), frequency);
+    EXPECT_EQ(tickColumns(grab(), {30, 90, 240, 30}).size(), 13u);
+}
+
+TEST_F(MainWindowTest, KeyboardStartsOnTheTestToggleAndTabSkipsWhatShowsNoFocus) {
+    QWidget *client = window.controls.client();
+    EXPECT_EQ(client->focusWidget(), widget(ctl::testToggle));
+    // The Tab stops in their order: the commands, none of the display-only
+    // controls, not the strip area.
+    std::vector<QWidget *> stops;
+    for (QWidget *w = client->nextInFocusChain(); w != client; w = w->nextInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(client) && w->isEnabled())
+            stops.push_back(w);
+    for (int id : {ctl::frequencySlider, ctl::ratioSlider, ctl::stripScrollArea})
+        EXPECT_EQ(std::count(stops.begin(), stops.end(), widget(id)), 0) << "control " << id;
+    ASSERT_FALSE(stops.empty());
+    EXPECT_EQ(stops.front(), widget(ctl::testToggle));
+    for (int id : {ctl::idealDialButton, ctl::printButton, ctl::saveButton, ctl::helpButton,
+                   ctl::exitButton, ctl::bounceButton})
+        EXPECT_EQ(std::count(stops.begin(), stops.end(), widget(id)), 1) << "control " << id;
+}
+
+TEST_F(MainWindowTest, FocusRingStandsOutFromTheFrameBars) {
+    QWidget *w = window.controls.window();
+    w->activateWindow();
+    QApplication::setActiveWindow(w);
+    QApplication::processEvents();
+    const QColor highlight =
+        widget(ctl::testToggle)->palette().color(QPalette::Active, QPalette::Highlight);
+    const Rgb ring{static_cast<std::uint8_t>(highlight.red()),
+                   static_cast<std::uint8_t>(highlight.green()),
+                   static_cast<std::uint8_t>(highlight.blue())};
+    const Rect toggle{1110, 10, 160, 25};
+    const Rect print{1110, 80, 160, 25};
+    widget(ctl::testToggle)->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(widget(ctl::testToggle)->hasFocus());
+    QImage shown = grab();
+    // A ring two pixels wide all round: both long sides and both ends.
+    EXPECT_GE(countNear(shown, {1112, 12, 156, 2}, ring, 10), 150) << "top";
+    EXPECT_GE(countNear(shown, {1112, 31, 156, 2}, ring, 10), 150) << "bottom";
+    EXPECT_GE(countNear(shown, {1112, 14, 2, 17}, ring, 10), 30) << "left end";
+    EXPECT_GE(countNear(shown, {1266, 14, 2, 17}, ring, 10), 30) << "right end";
+    EXPECT_LT(countNear(shown, print, ring, 10), 10) << "no ring without focus";
+    // It moves with the focus.
+    widget(ctl::printButton)->setFocus();
+    QApplication::processEvents();
+    shown = grab();
+    EXPECT_GE(countNear(shown, print, ring, 10), 300);
+    EXPECT_LT(countNear(shown, toggle, ring, 10), 10);
 }
 
 // A face that cannot be made leaves its view out; everything else is there.

@@ -1,7 +1,11 @@
 // Korvalin dial tester tests - the pixel coverage of the drawing operations.
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
+
 #include "platform/picture.h"
+#include "platform/qt/qt_picture.h"
 
 namespace kvl {
 namespace {
@@ -136,6 +140,68 @@ TEST(Picture, ScaledAndUnscaledCopies) {
     EXPECT_EQ(big.pixel(7, 3), colours::blue);
     EXPECT_EQ(big.pixel(8, 0), colours::black);
     EXPECT_EQ(big.pixel(0, 4), colours::black);
+}
+
+TEST(Picture, DiscCoversThePixelsWhoseCentresLieWithinItsRadius) {
+    Picture p(16, 16);
+    p.fillDisc(7.5, 7.5, 2.0, colours::red);
+    // The centre pixel, its four neighbours and the next four out along the
+    // axes (distance 2); the diagonal ones at 1.41 as well, not those at 2.24.
+    EXPECT_EQ(count(p, colours::red), 13);
+    EXPECT_EQ(p.pixel(7, 5), colours::red);
+    EXPECT_EQ(p.pixel(8, 8), colours::red);
+    EXPECT_NE(p.pixel(8, 5), colours::red);
+}
+
+// The same drawing at twice the density: as large, sharp, and alike to the
+// exact pixels where they are plain; the exact pixels stay as they were.
+TEST(Picture, SharpPictureIsTheSameDrawingAtTheDensityAsked) {
+    Picture p(40, 20);
+    p.fillBox(0, 0, 40, 20, colours::white);
+    p.fillRoundedBox(2, 2, 36, 16, 4, 4, colours::blue);
+    p.fillCircle(10, 10, 3, colours::red);
+    p.line(0, 19, 39, 19, colours::black);
+    p.text(14, 3, "ab", colours::black);
+    const Picture before = p;
+    const QImage sharp = sharpImage(p, 2);
+    ASSERT_FALSE(sharp.isNull());
+    EXPECT_EQ(sharp.size(), QSize(80, 40));
+    EXPECT_DOUBLE_EQ(sharp.devicePixelRatio(), 2.0);
+    auto at = [&](int x, int y) { return sharp.pixelColor(x, y); };
+    EXPECT_EQ(at(2 * 5 + 1, 2 * 5 + 1), QColor(0, 0, 255)) << "inside the blue box";
+    EXPECT_EQ(at(2 * 10 + 1, 2 * 10 + 1), QColor(255, 0, 0)) << "the red disc's middle";
+    EXPECT_EQ(at(0, 0), QColor(255, 255, 255)) << "the corner outside the rounded box";
+    EXPECT_EQ(at(20, 39), QColor(0, 0, 0)) << "the bottom line, both device rows";
+    EXPECT_EQ(at(20, 38), QColor(0, 0, 0));
+    // The disc's edge falls inside pixel pairs: drawn, not enlarged.
+    int mixed = 0;
+    for (int y = 12; y < 30; ++y)
+        for (int x = 12; x < 30; ++x) {
+            const QColor c = at(x, y);
+            mixed += c != QColor(255, 0, 0) && c != QColor(0, 0, 255);
+        }
+    EXPECT_GT(mixed, 8);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x) ASSERT_EQ(p.pixel(x, y), before.pixel(x, y));
+}
+
+TEST(Picture, PixelsSetOneByOneHaveNoSharpDrawing) {
+    Picture drawn(10, 10);
+    drawn.fillBox(0, 0, 10, 10, colours::red);
+    EXPECT_FALSE(sharpImage(drawn, 2).isNull());
+    Picture copy = drawn;
+    copy.setPixel(3, 3, colours::blue);
+    EXPECT_TRUE(sharpImage(copy, 2).isNull()) << "its pixels are no longer the drawing's";
+    EXPECT_FALSE(sharpImage(drawn, 2).isNull()) << "the copy it came from keeps its drawing";
+    // Copying in a picture without a drawing keeps the drawing going with its pixels.
+    Picture holder(20, 10);
+    holder.drawPicture(copy, 5, 0);
+    const QImage sharp = sharpImage(holder, 2);
+    ASSERT_FALSE(sharp.isNull());
+    const QColor set = sharp.pixelColor(2 * 8 + 1, 2 * 3 + 1);
+    EXPECT_GT(set.blue(), set.red()) << "the pixel set on its own, enlarged";
+    EXPECT_EQ(sharp.pixelColor(2 * 12, 2 * 7), QColor(255, 0, 0));
+    EXPECT_EQ(sharp.pixelColor(2 * 2, 2 * 7), QColor(0, 0, 0)) << "the holder's own black";
 }
 
 TEST(PictureStore, CreateReplacesThePictureOfThatNumber) {

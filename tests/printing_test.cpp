@@ -222,8 +222,8 @@ std::string infoField(const std::string &report, const std::string &name) {
 
 // --- the page on a Qt printer ------------------------------------------------
 
-// The PDF is printed at 600 dots per inch and looked at with 150: one pixel
-// of the picture is four printer pixels square.
+// The page is laid out for 600 dots per inch and looked at with 150: one
+// pixel of the picture is four page pixels square.
 constexpr int printerDpi = 600;
 constexpr int viewDpi = 150;
 constexpr int scale = printerDpi / viewDpi;
@@ -239,13 +239,13 @@ protected:
                 GTEST_SKIP() << "poppler-utils' " << tool << " is missing";
     }
 
-    // A printer as the print dialog hands it over, writing a PDF file at a
-    // resolution other than Qt's default, with the whole sheet printable.
-    std::unique_ptr<QPrinter> pdfPrinter(const std::string &path) {
-        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    // A printer as the print dialog hands it over (a PDF file at 1200 dots
+    // per inch), with the whole sheet printable.
+    std::unique_ptr<QPrinter> pdfPrinter(const std::string &path,
+                                         QPrinter::PrinterMode mode = QPrinter::HighResolution) {
+        auto printer = std::make_unique<QPrinter>(mode);
         printer->setOutputFormat(QPrinter::PdfFormat);
         printer->setOutputFileName(QString::fromStdString(path));
-        printer->setResolution(printerDpi);
         printer->setPageSize(QPageSize(QPageSize::A4));
         printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
         return printer;
@@ -402,6 +402,63 @@ TEST_F(PrintedPage, HelpPageHoldsBothPicturesAndTheTableInBlackOnWhiteCells) {
             EXPECT_TRUE(near(at(page, columnX[c] + 2, y + 4), colours::white)) << "white cell";
         }
     EXPECT_TRUE(darkBox(page, 0, 3700, 4960, 7000).empty()) << "nothing below the table";
+}
+
+// The page's numbers are made for 600 dots per inch, where ten strips fill
+// an A4 sheet: whatever resolution the printer starts with, strip 1 stands
+// half an inch from the left edge, 6.67 inches (16.9 cm) wide.
+TEST_F(PrintedPage, StripsFillTheSheetWhateverResolutionThePrinterStartsWith) {
+    struct Case {
+        const char *what;
+        QPrinter::PrinterMode mode;
+        int resolution;  // 0: the mode's own
+    };
+    const Case cases[] = {
+        {"high resolution (1200 dpi)", QPrinter::HighResolution, 0},
+        {"screen resolution", QPrinter::ScreenResolution, 0},
+        {"300 dpi set", QPrinter::HighResolution, 300},
+    };
+    if (!test::commandAvailable("pdftoppm")) GTEST_SKIP() << "poppler-utils' pdftoppm is missing";
+    constexpr double lookDpi = 100;
+    constexpr double cmPerInch = 2.54;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string pdf = dir.file(std::string("strip-") + std::to_string(c.resolution) +
+                                         "-" + std::to_string(int(c.mode)) + ".pdf");
+        fp.record.stripSlot = 1;
+        fp.dialogs.printAnswer = [&] {
+            auto printer = pdfPrinter(pdf, c.mode);
+            if (c.resolution) printer->setResolution(c.resolution);
+            return std::make_unique<QtPrintJob>(std::move(printer));
+        };
+        printPage(fp.bench);
+        const std::string png = dir.file("strip-look");
+        ASSERT_EQ(test::runCommand("pdftoppm -png -singlefile -r 100 " + test::shellQuoted(pdf) +
+                                   " " + test::shellQuoted(png))
+                      .status,
+                  0);
+        const QImage page(QString::fromStdString(png + ".png"));
+        ASSERT_FALSE(page.isNull());
+        EXPECT_NEAR(page.width() / lookDpi * cmPerInch, 21.0, 0.05) << "an A4 sheet";
+        // The box of the strip's own colour.
+        const Rgb colour = stripColour(1);
+        int left = page.width(), right = -1, top = page.height(), bottom = -1;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                if (near(page.pixelColor(x, y), colour)) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        ASSERT_GE(right, left) << "no strip on the page";
+        auto cm = [&](double pixels) { return pixels / lookDpi * cmPerInch; };
+        EXPECT_NEAR(cm(left), 300.0 / 600 * cmPerInch, 0.05) << "left edge";
+        EXPECT_NEAR(cm(right + 1 - left), 4000.0 / 600 * cmPerInch, 0.05) << "width";
+        EXPECT_NEAR(cm(top), 550.0 / 600 * cmPerInch, 0.05) << "top edge";
+        // The lower right quarter is blue: the strip's colour covers its upper half.
+        EXPECT_NEAR(cm(bottom + 1 - top), 500.0 / 600 * cmPerInch, 0.05) << "height";
+    }
 }
 
 TEST_F(PrintedPage, APrinterThatCannotStartLeavesNoFile) {

@@ -12,6 +12,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWidget>
 #include <ctime>
 
@@ -78,18 +79,45 @@ protected:
 TEST_F(QtControlsTest, UserActionsDeliverTheirControlsNumbersInOrder) {
     userClick(controls.widget(110));
     userClick(controls.widget(100));
-    userKey(controls.widget(4), Qt::Key_Right);
     const std::vector<WindowEvent> got = drain();
-    ASSERT_EQ(got.size(), 3u);
+    ASSERT_EQ(got.size(), 2u);
     for (const WindowEvent &e : got) EXPECT_EQ(e.kind, Kind::Control);
     EXPECT_EQ(got[0].control, 110);
     EXPECT_EQ(got[1].control, 100);
-    EXPECT_EQ(got[2].control, 4);
     EXPECT_EQ(controls.state(100), 1) << "the toggle stays pressed";
-    EXPECT_EQ(controls.state(4), 15) << "the track bar moved";
     userClick(controls.widget(100));
     EXPECT_EQ(controls.state(100), 0);
     EXPECT_EQ(drain().size(), 1u);
+}
+
+// A track bar only shows what the program sets: keys, clicks, drags and the
+// wheel neither move it nor deliver anything, and it never takes the focus.
+TEST_F(QtControlsTest, TrackBarIgnoresKeysClicksDragsAndTheWheel) {
+    controls.setState(4, 20);
+    QWidget *bar = controls.widget(4);
+    EXPECT_EQ(bar->focusPolicy(), Qt::NoFocus);
+    for (int key : {Qt::Key_Right, Qt::Key_Left, Qt::Key_Home, Qt::Key_End, Qt::Key_PageUp})
+        userKey(bar, key);
+    // Clicks on the groove far left and far right, a drag of the handle, the wheel.
+    for (int x : {5, 195, bar->width() / 2}) {
+        const QPointF at(x, bar->height() / 2.0);
+        QMouseEvent press(QEvent::MouseButtonPress, at, bar->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(bar, &press);
+        const QPointF to(x + 60, bar->height() / 2.0);
+        QMouseEvent move(QEvent::MouseMove, to, bar->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(bar, &move);
+        QMouseEvent release(QEvent::MouseButtonRelease, to, bar->mapToGlobal(to), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(bar, &release);
+    }
+    const QPointF middle(bar->width() / 2.0, bar->height() / 2.0);
+    QWheelEvent wheel(middle, bar->mapToGlobal(middle), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(bar, &wheel);
+    EXPECT_EQ(controls.state(4), 20);
+    EXPECT_TRUE(drain().empty());
 }
 
 TEST_F(QtControlsTest, ProgramsOwnChangesDeliverNoEvents) {

@@ -35,14 +35,25 @@ Picture renderArtwork(const std::string &name, int width, int height,
                  masked ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     image.fill(masked ? QColor(Qt::transparent) : QColor(Qt::white));
 
-    QSvgRenderer renderer(resourcePath(name));
-    if (renderer.isValid()) {
-        QPainter painter(&image);
+    const QString path = resourcePath(name);
+    const QRectF all(0, 0, width, height);
+    auto draw = [path, all, masked](QPainter &painter) {
+        if (!masked) painter.fillRect(all, Qt::white);
+        QSvgRenderer renderer(path);
+        if (!renderer.isValid()) return;
         painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
                                QPainter::SmoothPixmapTransform);
-        renderer.render(&painter, QRectF(0, 0, width, height));
+        renderer.render(&painter, all);
+    };
+    {
+        QPainter painter(&image);
+        draw(painter);
     }
-    return pictureFromImage(image);
+    // The drawing stays with the picture: a high-density screen renders it
+    // again at its own density instead of enlarging these pixels.
+    Picture picture = pictureFromImage(image);
+    setDrawing(picture, draw);
+    return picture;
 }
 
 }  // namespace kvl

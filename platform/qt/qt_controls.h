@@ -29,6 +29,7 @@ public:
     void addListColumn(int id, const std::string &title, int width) override;
     void createScrollArea(int id, Rect r, int innerWidth, int innerHeight, int scrollStep) override;
     void setToolTip(int id, const std::string &text) override;
+    void alignScaleLabel(int labelId, int trackBarId, const std::vector<int> &values) override;
     void showWindow() override;
     void destroyAll() override;
 
@@ -53,8 +54,12 @@ public:
     std::string listColumnTitle(int id, int column) const override;
     std::string listCell(int id, int row, int column) const override;
 
-    // The top-level window (nullptr before createWindow) and a control's widget.
+    // The top-level window (nullptr before createWindow), the client area
+    // inside it that holds every control, and a control's widget.
     QWidget *window() const;
+    QWidget *client() const;
+    // How large the client is shown: 1, or less on a screen too small for it.
+    double windowScale() const;
     QWidget *widget(int id) const;
     // Receives every control event and the window's close request as they happen.
     void setEventSink(std::function<void(const WindowEvent &)> sink);

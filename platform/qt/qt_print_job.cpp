@@ -68,6 +68,7 @@ QtPrintJob::~QtPrintJob() {
 bool QtPrintJob::start(const std::string &jobName) {
     if (!d->printer || d->painter.isActive()) return false;
     d->printer->setDocName(QString::fromStdString(jobName));
+    d->printer->setResolution(pageDotsPerInch);
     // Beginning to paint on a printer starts its document with the first page.
     return d->painter.begin(d->printer.get());
 }
@@ -76,6 +77,10 @@ PageSurface *QtPrintJob::beginDrawing() {
     if (!d->painter.isActive() || d->drawing) return nullptr;
     d->painter.save();
     d->painter.resetTransform();
+    // A printer that keeps a resolution of its own gets the page enlarged or
+    // reduced to the same size on paper.
+    d->painter.scale(qreal(d->printer->logicalDpiX()) / pageDotsPerInch,
+                     qreal(d->printer->logicalDpiY()) / pageDotsPerInch);
     d->drawing = true;
     return &d->surface;
 }

@@ -9,11 +9,15 @@ class QPrinter;
 
 namespace kvl {
 
-// Draws in the printer's device pixels at its resolution, origin at the top
-// left of the printable area: the page is laid out in fixed pixel numbers, so
-// the same printout is larger on a coarse printer and smaller on a fine one.
+// Draws in pixels of a 600 dots per inch page, origin at the top left of the
+// printable area. The page is laid out in fixed pixel numbers made for that
+// resolution, where the strips and the help page fill an A4 or Letter sheet;
+// the printer is asked for it, and one that prints at another resolution
+// gets the page scaled to the same size on paper.
 class QtPrintJob : public PrintJob {
 public:
+    static constexpr int pageDotsPerInch = 600;
+
     // Takes over a printer that the print dialog (or a test) has set up.
     explicit QtPrintJob(std::unique_ptr<QPrinter> printer);
     ~QtPrintJob() override;

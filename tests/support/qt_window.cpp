@@ -44,7 +44,7 @@ void putStandInPictures(PictureStore &pictures) {
 }
 
 QImage grabWindow(QtControls &controls) {
-    return controls.window()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return controls.client()->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 int countNear(const QImage &image, Rect r, Rgb colour, int tolerance) {
