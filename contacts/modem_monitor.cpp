@@ -433,6 +433,10 @@ bool ModemMonitor::waitForThread(const std::function<bool()> &done,
 }
 
 void ModemMonitor::start() {
+    start(callerPatience);
+}
+
+void ModemMonitor::start(std::chrono::milliseconds patience) {
     if (m_thread.joinable()) return;
     if (m_core->started) {
         auto fresh = std::make_shared<Core>(m_source);
@@ -443,7 +447,7 @@ void ModemMonitor::start() {
     m_core->started = true;
     std::shared_ptr<Core> core = m_core;
     m_thread = std::thread([core] { core->run(); });
-    waitForThread([&] { return core->opened || core->finished; }, callerPatience, [] {});
+    waitForThread([&] { return core->opened || core->finished; }, patience, [] {});
 }
 
 void ModemMonitor::stop() {

@@ -76,8 +76,9 @@ public:
 
     // Starts the thread, which first carries out what was queued, then
     // journals the levels it finds (entry 0). Waits for that first look at
-    // most callerPatience.
+    // most callerPatience, or at most patience.
     void start();
+    void start(std::chrono::milliseconds patience);
     void stop();
 
     // Sets RTS on the thread and looks at the inputs again (they follow RTS

@@ -9,27 +9,89 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <condition_variable>
+#include <map>
+#include <mutex>
+
 #include "contacts/port_holders.h"
 #include "contacts/system_console.h"
 
 namespace kvl {
 
-std::unique_ptr<PortClaim> PortClaim::take(const std::string &devicePath,
-                                           const SystemRoots &roots) {
+namespace {
+
+// The devices this program holds, from their reservation until they have
+// been given back, each with its holder's flag. Giving a device back may end
+// on a thread of its own long after its holder let go, even while the
+// program ends: the record is never destroyed.
+struct OwnDevices {
+    std::mutex mutex;
+    std::condition_variable returned;
+    std::map<dev_t, PortClaim::LetGo> held;
+};
+
+OwnDevices &ownDevices() {
+    static OwnDevices *const devices = new OwnDevices;
+    return *devices;
+}
+
+void forget(dev_t device, const PortClaim::LetGo &owner) {
+    OwnDevices &own = ownDevices();
+    {
+        std::lock_guard<std::mutex> lock(own.mutex);
+        const auto entry = own.held.find(device);
+        if (entry != own.held.end() && entry->second == owner) own.held.erase(entry);
+    }
+    own.returned.notify_all();
+}
+
+}  // namespace
+
+PortClaim::Reservation::~Reservation() {
+    if (!m_owner) return;
+    // The lock file goes before the device counts as given back: whoever
+    // takes it next takes the lock file too.
+    m_lock.release();
+    forget(m_device, m_owner);
+}
+
+std::optional<PortClaim::Reservation> PortClaim::reserve(const std::string &devicePath,
+                                                         const SystemRoots &roots, LetGo owner) {
     // Everything that can tell that the device is in use without opening it
     // comes first: opening a tty alone raises DTR and RTS, which resets many
     // a microcontroller board and disturbs whatever else is attached.
     struct stat node {};
-    if (::stat(devicePath.c_str(), &node) != 0 || !S_ISCHR(node.st_mode)) return nullptr;
-    if (isSystemConsole(node.st_rdev, devicePath, roots)) return nullptr;
-    if (UucpLock::heldByOther(devicePath, roots.lockFolders)) return nullptr;
-    if (openedByAnotherProcess(node.st_rdev, roots.proc)) return nullptr;
+    if (::stat(devicePath.c_str(), &node) != 0 || !S_ISCHR(node.st_mode)) return std::nullopt;
+    if (isSystemConsole(node.st_rdev, devicePath, roots)) return std::nullopt;
+    {
+        // This program's own lock file names this process, which is alive:
+        // a device this program holds or gives back is told apart here from
+        // one that another program holds.
+        OwnDevices &own = ownDevices();
+        std::lock_guard<std::mutex> lock(own.mutex);
+        if (!own.held.emplace(node.st_rdev, owner).second) return std::nullopt;
+    }
+    struct Undo {
+        dev_t device;
+        const LetGo &owner;
+        bool keep = false;
+        ~Undo() {
+            if (!keep) forget(device, owner);
+        }
+    } undo{node.st_rdev, owner};
+    if (UucpLock::heldByOther(devicePath, roots.lockFolders)) return std::nullopt;
+    if (openedByAnotherProcess(node.st_rdev, roots.proc)) return std::nullopt;
     // Taken only now, so that a device in use leaves no lock file behind
     // even for a moment; a program that got its lock in between wins.
-    std::optional<UucpLock> lock = UucpLock::take(devicePath, roots.lockFolders);
-    if (!lock) return nullptr;
+    std::optional<UucpLock> uucp = UucpLock::take(devicePath, roots.lockFolders);
+    if (!uucp) return std::nullopt;
+    undo.keep = true;
+    return Reservation(devicePath, node.st_rdev, std::move(*uucp), std::move(owner));
+}
 
-    const int fd = ::open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+std::unique_ptr<PortClaim> PortClaim::open(Reservation reservation) {
+    const int fd =
+        ::open(reservation.devicePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return nullptr;
     // The node may have been replaced meanwhile (an adapter plugged out and
     // another in); anything that is not a terminal (a missing adapter's node
@@ -38,8 +100,8 @@ std::unique_ptr<PortClaim> PortClaim::take(const std::string &devicePath,
     // stop a privileged one) and any other program that honours it.
     struct stat opened {};
     termios probe;
-    if (::fstat(fd, &opened) != 0 || opened.st_rdev != node.st_rdev || tcgetattr(fd, &probe) != 0 ||
-        flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (::fstat(fd, &opened) != 0 || opened.st_rdev != reservation.m_device ||
+        tcgetattr(fd, &probe) != 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         return nullptr;
     }
@@ -49,8 +111,37 @@ std::unique_ptr<PortClaim> PortClaim::take(const std::string &devicePath,
         ::close(fd);
         return nullptr;
     }
-    return std::unique_ptr<PortClaim>(
-        new PortClaim(fd, std::move(*lock), SavedLineState::read(fd)));
+    const SavedLineState saved = SavedLineState::read(fd);
+    return std::unique_ptr<PortClaim>(new PortClaim(fd, std::move(reservation), saved));
+}
+
+std::unique_ptr<PortClaim> PortClaim::take(const std::string &devicePath,
+                                           const SystemRoots &roots) {
+    std::optional<Reservation> reservation =
+        reserve(devicePath, roots, std::make_shared<std::atomic<bool>>(false));
+    if (!reservation) return nullptr;
+    return open(std::move(*reservation));
+}
+
+bool PortClaim::awaitReturn(const std::string &devicePath, Clock::time_point until) {
+    struct stat node {};
+    if (::stat(devicePath.c_str(), &node) != 0) return true;
+    OwnDevices &own = ownDevices();
+    std::unique_lock<std::mutex> lock(own.mutex);
+    return own.returned.wait_until(lock, until, [&] {
+        const auto entry = own.held.find(node.st_rdev);
+        return entry == own.held.end() || !*entry->second;
+    });
+}
+
+bool PortClaim::awaitReturn(const LetGo &owner, Clock::time_point until) {
+    OwnDevices &own = ownDevices();
+    std::unique_lock<std::mutex> lock(own.mutex);
+    return own.returned.wait_until(lock, until, [&] {
+        for (const auto &entry : own.held)
+            if (entry.second == owner) return false;
+        return true;
+    });
 }
 
 PortClaim::~PortClaim() {
@@ -58,8 +149,8 @@ PortClaim::~PortClaim() {
     ioctl(m_fd, TIOCNXCL);
     flock(m_fd, LOCK_UN);
     ::close(m_fd);
-    // The UUCP lock goes last, once the device is really free: m_lock is
-    // released after this body.
+    // The UUCP lock goes last, once the device is really free: the
+    // reservation ends after this body.
 }
 
 }  // namespace kvl

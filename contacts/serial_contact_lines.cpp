@@ -6,6 +6,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+
 #include "contacts/modem_monitor.h"
 #include "contacts/port_claim.h"
 #include "contacts/port_names.h"
@@ -49,37 +53,141 @@ bool applyLineSettings(int fd) {
            (applied.c_cflag & (CSIZE | PARENB | CSTOPB | CRTSCTS | CLOCAL)) == (CS8 | CLOCAL);
 }
 
-// The open descriptor, shared by the contact lines and the monitor thread.
-// Whichever lets go last gives the device back as it was found and closes
-// it: closing the port never waits for a query that hangs in the driver, and
-// the descriptor is never closed (and its number handed out again) under a
-// query that still uses it.
-struct OpenDevice {
-    OpenDevice(std::unique_ptr<PortClaim> taken, std::shared_ptr<ModemStatusSource> statusSource)
-        : claim(std::move(taken)), source(std::move(statusSource)) {}
-    ~OpenDevice() {
-        source.reset();
-        claim.reset();
-    }
-    OpenDevice(const OpenDevice &) = delete;
-    OpenDevice &operator=(const OpenDevice &) = delete;
-    std::unique_ptr<PortClaim> claim;
-    std::shared_ptr<ModemStatusSource> source;
-};
+// The port as the monitor thread sees it. That thread also opens and sets up
+// the device, as its first query, and gives it back after its last: on a USB
+// adapter each of these steps is a request that hangs when the adapter no
+// longer answers, and the monitor thread is the one that may wait for it.
+// The caller only waits, for a bounded time, to hear whether the device
+// could be taken.
+class ClaimedPort : public ModemStatusSource {
+public:
+    enum class Verdict { Pending, Taken, Refused };
+    using Clock = std::chrono::steady_clock;
 
-// The monitor holds the source through the device (an aliasing pointer),
-// so the device lives as long as the thread needs the source.
-std::shared_ptr<ModemStatusSource> sourceOf(const std::shared_ptr<OpenDevice> &device) {
-    return std::shared_ptr<ModemStatusSource>(device, device->source.get());
-}
+    ClaimedPort(PortClaim::Reservation reservation, SerialContactLines::SourceFactory factory,
+                PortClaim::LetGo letGo)
+        : m_reservation(std::move(reservation)),
+          m_factory(std::move(factory)),
+          m_letGo(std::move(letGo)) {}
+
+    // Waits at most until then.
+    Verdict awaitVerdict(Clock::time_point until) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_decided.wait_until(lock, until, [this] { return m_verdict != Verdict::Pending; });
+        return m_verdict;
+    }
+
+    // From the caller: nothing more is done to the device once the step under
+    // way has returned, and the device is given back.
+    void letGo() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            *m_letGo = true;
+        }
+        m_decided.notify_all();
+    }
+
+    // Takes the device.
+    void attach() override {
+        // The caller may have let go before this thread got to it: then the
+        // device is not even opened.
+        std::unique_ptr<PortClaim> claim;
+        if (!*m_letGo) claim = PortClaim::open(std::move(*m_reservation));
+        m_reservation.reset();
+        // On failure the claim puts back whatever the settings had been.
+        if (!claim || *m_letGo || !applyLineSettings(claim->fd())) {
+            claim.reset();
+            decide(Verdict::Refused);
+            return;
+        }
+        std::shared_ptr<ModemStatusSource> source = m_factory(claim->fd());
+        m_claim = std::move(claim);
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_source = std::move(source);
+        }
+        decide(Verdict::Taken);
+        m_source->attach();
+    }
+
+    // Gives the device back, as found, once the caller has let go of it: a
+    // port that stopped answering stays this program's until the test is
+    // switched off, as one that answers. Nothing reaches the monitor thread
+    // any more meanwhile: a wake-up signal could cut a request short.
+    void detach() override {
+        if (!m_claim) return;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_givingBack = true;
+            m_decided.wait(lock, [this] { return m_letGo->load(); });
+        }
+        if (m_source) m_source->detach();
+        m_claim.reset();
+    }
+
+    bool readStatus(int &bits) override { return m_source && m_source->readStatus(bits); }
+    bool readCounters(ModemCounters &counters) override {
+        return m_source && m_source->readCounters(counters);
+    }
+    Wait waitForChange() override { return m_source ? m_source->waitForChange() : Wait::Failed; }
+    void beginWaiting(std::chrono::microseconds tick) override {
+        if (m_source) m_source->beginWaiting(tick);
+    }
+    void endWaiting() override {
+        if (m_source) m_source->endWaiting();
+    }
+    void pause(std::chrono::microseconds duration) override {
+        if (m_source) m_source->pause(duration);
+    }
+    bool setRts(bool on) override { return m_source && m_source->setRts(on); }
+    // From any thread.
+    void interrupt() override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_source && !m_givingBack) m_source->interrupt();
+    }
+    void wake() override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_source && !m_givingBack) m_source->wake();
+    }
+
+private:
+    void decide(Verdict verdict) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_verdict = verdict;
+        }
+        m_decided.notify_all();
+    }
+
+    // The monitor thread's own, but for the handing over.
+    std::optional<PortClaim::Reservation> m_reservation;
+    std::unique_ptr<PortClaim> m_claim;
+    SerialContactLines::SourceFactory m_factory;
+    PortClaim::LetGo m_letGo;
+
+    std::mutex m_mutex;
+    // The verdict, or the caller letting go.
+    std::condition_variable m_decided;
+    Verdict m_verdict = Verdict::Pending;
+    bool m_givingBack = false;
+    // Set once, on the monitor thread, under the mutex; other threads read
+    // it under the mutex.
+    std::shared_ptr<ModemStatusSource> m_source;
+};
 
 }  // namespace
 
 struct SerialContactLines::Port {
-    explicit Port(std::shared_ptr<OpenDevice> opened) : monitor(sourceOf(opened)) {}
-    // Every query of the port runs on the monitor thread; this returns
-    // within the monitor's patience even when one hangs.
-    ~Port() { monitor.stop(); }
+    Port(std::shared_ptr<ClaimedPort> claimed, PortClaim::LetGo flag)
+        : port(claimed), letGo(std::move(flag)), monitor(std::move(claimed)) {}
+    // Returns within the monitor's patience even while a step hangs; the
+    // thread gives the device back once that step has returned.
+    ~Port() {
+        port->letGo();
+        monitor.stop();
+    }
+    std::shared_ptr<ClaimedPort> port;
+    PortClaim::LetGo letGo;
     ModemMonitor monitor;
 };
 
@@ -97,26 +205,46 @@ SerialContactLines::SerialContactLines(Resolver resolver, SourceFactory sourceFa
     : m_resolver(std::move(resolver)),
       m_sourceFactory(std::move(sourceFactory)),
       m_roots(std::move(roots)) {}
-SerialContactLines::~SerialContactLines() = default;
+// A device let go is given back on a thread of its own. The program must not
+// end before that is done: the device would stay as the test left it and the
+// lock file would outlive the program. One that still has not answered after
+// the patience is left to the system.
+SerialContactLines::~SerialContactLines() {
+    closeContactPort();
+    const auto until = std::chrono::steady_clock::now() + exitPatience;
+    for (const PortClaim::LetGo &flag : m_letGo) PortClaim::awaitReturn(flag, until);
+}
 
 bool SerialContactLines::openContactPort(const std::string &name) {
+    using std::chrono::steady_clock;
     // One port at a time; the one already open stays in use.
     if (m_port) return false;
     const std::optional<std::string> path = m_resolver ? m_resolver(name) : std::nullopt;
     if (!path) return false;
 
-    std::unique_ptr<PortClaim> claim = PortClaim::take(*path, m_roots);
-    if (!claim) return false;
-    const int fd = claim->fd();
-    // On failure the claim puts back whatever the settings had been.
-    if (!applyLineSettings(fd)) return false;
-    std::shared_ptr<ModemStatusSource> source = m_sourceFactory(fd);
-    auto device = std::make_shared<OpenDevice>(std::move(claim), std::move(source));
-    m_port = std::make_unique<Port>(device);
+    // A port closed a moment ago may still be being given back. The time
+    // waited for that comes out of the patience; the look for other users
+    // of the device that follows does not, since it never waits on the
+    // device.
+    const auto begin = steady_clock::now();
+    if (!PortClaim::awaitReturn(*path, begin + openPatience)) return false;
+    const auto waited = steady_clock::now() - begin;
+    auto letGo = std::make_shared<std::atomic<bool>>(false);
+    std::optional<PortClaim::Reservation> reservation = PortClaim::reserve(*path, m_roots, letGo);
+    if (!reservation) return false;
+    const auto deadline = steady_clock::now() + (openPatience - waited);
+
+    auto claimed = std::make_shared<ClaimedPort>(std::move(*reservation), m_sourceFactory, letGo);
+    auto port = std::make_unique<Port>(claimed, letGo);
     // Opening a tty raises RTS; the dial must see it only when the test
     // sets it. Done by the monitor thread, before its first look.
-    m_port->monitor.queueRts(false);
-    m_port->monitor.start();
+    port->monitor.queueRts(false);
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - steady_clock::now());
+    port->monitor.start(std::clamp(left, std::chrono::milliseconds(0),
+                                   std::chrono::milliseconds(ModemMonitor::callerPatience)));
+    if (claimed->awaitVerdict(deadline) == ClaimedPort::Verdict::Refused) return false;
+    m_port = std::move(port);
     return true;
 }
 
@@ -135,6 +263,15 @@ int SerialContactLines::readLine(ModemLine line) {
 }
 
 void SerialContactLines::closeContactPort() {
+    if (!m_port) return;
+    // Only the ports still being given back are remembered.
+    const auto now = std::chrono::steady_clock::now();
+    m_letGo.erase(std::remove_if(m_letGo.begin(), m_letGo.end(),
+                                 [&](const PortClaim::LetGo &flag) {
+                                     return PortClaim::awaitReturn(flag, now);
+                                 }),
+                  m_letGo.end());
+    m_letGo.push_back(m_port->letGo);
     m_port.reset();
 }
 
