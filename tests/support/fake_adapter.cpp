@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdarg>
+#include <thread>
 
 namespace kvl::test {
 namespace {
@@ -35,9 +36,18 @@ FakeAdapter::FakeAdapter() {
 }
 
 FakeAdapter::~FakeAdapter() {
-    std::lock_guard<std::mutex> lock(registryMutex);
-    auto &adapters = registry();
-    adapters.erase(std::remove(adapters.begin(), adapters.end(), this), adapters.end());
+    {
+        std::lock_guard<std::mutex> lock(registryMutex);
+        auto &adapters = registry();
+        adapters.erase(std::remove(adapters.begin(), adapters.end(), this), adapters.end());
+    }
+    // A request still hanging (on a thread the code under test left behind)
+    // is answered, and the adapter goes only once it is out.
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_hanging = false;
+    m_delay = std::chrono::milliseconds(0);
+    m_changed.notify_all();
+    m_changed.wait(lock, [this] { return m_inside == 0; });
 }
 
 int FakeAdapter::outputs() const {
@@ -66,13 +76,64 @@ void FakeAdapter::refuseSpeed(speed_t speed) {
     m_refused = speed;
 }
 
-FakeAdapter *FakeAdapter::behind(int fd) {
+void FakeAdapter::stopAnswering(Requests which) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_hanging = true;
+    m_hangs = which;
+}
+
+void FakeAdapter::answerAgain() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_hanging = false;
+    m_changed.notify_all();
+}
+
+void FakeAdapter::delayRequests(std::chrono::milliseconds delay) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_delay = delay;
+}
+
+bool FakeAdapter::awaitHangingRequest(std::chrono::milliseconds patience) const {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, patience, [this] { return m_hangingNow > 0; });
+}
+
+int FakeAdapter::requests() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_requests;
+}
+
+FakeAdapter *FakeAdapter::enter(int fd) {
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return nullptr;
     std::lock_guard<std::mutex> lock(registryMutex);
-    for (FakeAdapter *adapter : registry())
-        if (adapter->m_device == st.st_rdev) return adapter;
+    for (FakeAdapter *adapter : registry()) {
+        if (adapter->m_device != st.st_rdev) continue;
+        std::lock_guard<std::mutex> inside(adapter->m_mutex);
+        adapter->m_inside++;
+        return adapter;
+    }
     return nullptr;
+}
+
+void FakeAdapter::leave() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_inside--;
+    m_changed.notify_all();
+}
+
+void FakeAdapter::answer(Requests kind) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_requests++;
+    if (m_hanging && (m_hangs == Requests::All || m_hangs == kind)) {
+        m_hangingNow++;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return !m_hanging; });
+        m_hangingNow--;
+    }
+    const std::chrono::milliseconds delay = m_delay;
+    lock.unlock();
+    if (delay.count() > 0) std::this_thread::sleep_for(delay);
 }
 
 bool FakeAdapter::applyModemRequest(unsigned long request, int *bits) {
@@ -109,8 +170,10 @@ void FakeAdapter::adjustSettings(int fd, termios &requested) const {
 
 int FakeAdapter::ioctlCall(int fd, unsigned long request, void *argument) {
     if (request == TIOCMGET || request == TIOCMBIS || request == TIOCMBIC || request == TIOCMSET) {
-        if (FakeAdapter *adapter = behind(fd)) {
+        if (FakeAdapter *adapter = enter(fd)) {
+            adapter->answer(Requests::All);
             adapter->applyModemRequest(request, static_cast<int *>(argument));
+            adapter->leave();
             return 0;
         }
     }
@@ -124,11 +187,14 @@ int FakeAdapter::tcsetattrCall(int fd, int action, const termios *settings) {
         errno = ENOSYS;
         return -1;
     }
-    FakeAdapter *adapter = settings ? behind(fd) : nullptr;
+    FakeAdapter *adapter = settings ? enter(fd) : nullptr;
     if (!adapter) return real(fd, action, settings);
+    adapter->answer(Requests::Settings);
     termios adjusted = *settings;
     adapter->adjustSettings(fd, adjusted);
-    return real(fd, action, &adjusted);
+    const int result = real(fd, action, &adjusted);
+    adapter->leave();
+    return result;
 }
 
 }  // namespace kvl::test

@@ -1,10 +1,13 @@
 // Korvalin dial tester tests - a pseudo-terminal posing as a serial adapter,
-// with modem-control lines and a driver that may refuse a speed.
+// with modem-control lines and a driver that may refuse a speed, answer
+// slowly or stop answering.
 #pragma once
 
 #include <sys/types.h>
 #include <termios.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -43,13 +46,30 @@ public:
     // sets everything else and keeps the speed it had (as tcsetattr may).
     void refuseSpeed(speed_t speed);
 
+    // Every request that reaches the driver (the modem lines, the line
+    // settings), or only those that set the line settings, hangs until
+    // answerAgain(), as on a USB adapter that stopped answering; or each
+    // takes the given time, as on a slow one.
+    enum class Requests { All, Settings };
+    void stopAnswering(Requests which = Requests::All);
+    void answerAgain();
+    void delayRequests(std::chrono::milliseconds delay);
+    // Waits until a request hangs, at most the given time.
+    bool awaitHangingRequest(std::chrono::milliseconds patience) const;
+    // Requests that reached the driver so far.
+    int requests() const;
+
     // What the test program's ioctl() and tcsetattr() do.
     static int ioctlCall(int fd, unsigned long request, void *argument);
     static int tcsetattrCall(int fd, int action, const termios *settings);
 
 private:
-    // The adapter behind a descriptor, or nullptr.
-    static FakeAdapter *behind(int fd);
+    // The adapter behind a descriptor, or nullptr; one found stays alive
+    // until leave(), also while its request hangs.
+    static FakeAdapter *enter(int fd);
+    void leave();
+    // A request reaches the driver: waits as the driver does.
+    void answer(Requests kind);
     bool applyModemRequest(unsigned long request, int *bits);
     void adjustSettings(int fd, termios &requested) const;
 
@@ -61,6 +81,13 @@ private:
     std::vector<int> m_history;
     bool m_refuse = false;
     speed_t m_refused = B0;
+    mutable std::condition_variable m_changed;
+    bool m_hanging = false;
+    Requests m_hangs = Requests::All;
+    int m_hangingNow = 0;
+    int m_inside = 0;
+    int m_requests = 0;
+    std::chrono::milliseconds m_delay{0};
 };
 
 }  // namespace kvl::test
