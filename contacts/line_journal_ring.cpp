@@ -6,6 +6,8 @@
 #include <ctime>
 #include <new>
 
+#include <sys/mman.h>
+
 namespace kvl {
 
 namespace {
@@ -28,15 +30,20 @@ std::int64_t monotonicNowUs() {
 
 LineJournalRing::LineJournalRing(unsigned capacityLog2, NowUs now)
     : m_mask((std::uint64_t{1} << capacityLog2) - 1), m_now(now) {
-    // calloc rather than new[]: a large zeroed block comes straight from
-    // fresh pages, which take memory only once they are written.
-    void *block = std::calloc(capacity(), sizeof(Slot));
-    if (!block) throw std::bad_alloc();
+    // Straight from the system rather than from calloc: fresh pages are
+    // zeroed by the kernel only once they are written, and cost nothing
+    // before. calloc gives such pages only while it maps large blocks on
+    // its own; once one was freed it serves the next from its heap, which it
+    // must clear byte by byte - 16 MiB, tens of milliseconds on the thread
+    // that opens the port.
+    void *block =
+        ::mmap(nullptr, bytes(), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED) throw std::bad_alloc();
     m_slots = static_cast<Slot *>(block);
 }
 
 LineJournalRing::~LineJournalRing() {
-    std::free(m_slots);
+    ::munmap(m_slots, bytes());
 }
 
 void LineJournalRing::append(const LineChange &change) {

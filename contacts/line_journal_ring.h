@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/line_journal.h"
@@ -73,6 +74,7 @@ private:
         std::atomic<std::int64_t> atUs;
     };
     bool answering() const;
+    std::size_t bytes() const { return static_cast<std::size_t>(capacity()) * sizeof(Slot); }
 
     Slot *m_slots = nullptr;
     std::uint64_t m_mask = 0;
