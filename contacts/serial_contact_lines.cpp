@@ -239,10 +239,11 @@ bool SerialContactLines::openContactPort(const std::string &name) {
     // Opening a tty raises RTS; the dial must see it only when the test
     // sets it. Done by the monitor thread, before its first look.
     port->monitor.queueRts(false);
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - steady_clock::now());
-    port->monitor.start(std::clamp(left, std::chrono::milliseconds(0),
-                                   std::chrono::milliseconds(ModemMonitor::callerPatience)));
+    // The first look follows the set-up and RTS: when it is done within the
+    // patience, the lines read right after this call are already the port's.
+    port->monitor.start(std::max(
+        std::chrono::milliseconds(0),
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - steady_clock::now())));
     if (claimed->awaitVerdict(deadline) == ClaimedPort::Verdict::Refused) return false;
     m_port = std::move(port);
     return true;
