@@ -240,7 +240,14 @@ TEST_F(HungAdapter, ASlowAdapterIsSetUpAfterTheOpenReturnedAndUsed) {
     EXPECT_LT(timeOf([&] { contactLines.setRts(true); }), windowBound);
     EXPECT_TRUE(eventually([&] { return contactLines.readLine(ModemLine::Dcd) == 1; }));
     EXPECT_TRUE(contactLines.journal()->mark().answering);
+    // Giving it back takes about as long as the close waits for it; opened
+    // again at once, the port is taken as soon as it is back.
+    m_adapter.delayRequests(milliseconds(10));
     EXPECT_LT(timeOf([&] { contactLines.closeContactPort(); }), windowBound);
+    bool reopened = false;
+    EXPECT_LT(timeOf([&] { reopened = contactLines.openContactPort("COM5"); }), windowBound);
+    EXPECT_TRUE(reopened) << "a port closed a moment ago was not taken again";
+    contactLines.closeContactPort();
 }
 
 // Switching a test on with an adapter that does not answer: the window is

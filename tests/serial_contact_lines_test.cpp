@@ -243,7 +243,8 @@ TEST_F(SerialContactLinesScripted, RtsDrivesTheDialAndTheJournalFollows) {
 }
 
 // An adapter that stops answering must never hold up the window thread: a
-// call returns within the monitor's patience (20 ms); 50 ms leaves margin.
+// call returns within the monitor's patience (20 ms), the open within its
+// own (25 ms) and the look through /proc; 50 ms leaves margin.
 TEST_F(SerialContactLinesScripted, AdapterThatHangsNeverHoldsTheCaller) {
     constexpr auto bound = std::chrono::milliseconds(50);
     const int descriptorsBefore = test::openDescriptorCount();
