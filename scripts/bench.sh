@@ -8,7 +8,7 @@
 # the contact-lines benchmark uses a pseudo-terminal.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh program tests
 
 names=()
 options=()

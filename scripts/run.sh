@@ -1,7 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and starts the program.
+# Builds the program alone into build-program/ and starts it. Installs the
+# Debian packages that building and running it need when one is missing
+# (scripts/install-deps.sh program; apt through sudo when not root): nothing of
+# the test suite, no sound server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
-scripts/build.sh
-exec build/korvalin
+scripts/install-deps.sh program
+
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S . -B build-program -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DBUILD_TESTING=OFF -DKVL_BENCHMARKS=OFF "${launcher[@]}" >/dev/null
+cmake --build build-program --target korvalin
+exec build-program/korvalin

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Korvalin dial tester - the contact lines against the kernel's real 8250 driver, in a throw-away guest.
-# Boots the installed kernel with a tiny initramfs (busybox and a static check
+# Boots Debian's kernel with a tiny initramfs (busybox and a static check
 # program built from the project's contact-line sources) and lets the check
 # play a dial on the guest's own emulated UART in loopback. Nothing of this
 # machine's serial ports is touched: the guest's UARTs are QEMU's, wired to a
-# file (console) and to nothing (the port under test).
-# Exit 77 (skipped) when QEMU, a kernel or busybox-static is missing. Without
+# file (console) and to nothing (the port under test). The kernel and busybox
+# are not this machine's: tests/qemu/fetch-guest.sh downloads their packages
+# into a cache folder (scripts/test.sh --with-qemu does so, and installs QEMU).
+# Exit 77 (skipped) when QEMU or the guest's files are missing. Without
 # KVM the guest runs emulated in software: the check still proves that every
 # change is followed, but the 1 ms bound is then only reported.
 set -euo pipefail
@@ -14,16 +16,14 @@ src="${KVL_SOURCE_DIR:-$(cd "$(dirname "$0")/.." && pwd)}"
 skip() { echo "SKIPPED: $*"; exit 77; }
 
 qemu=$(command -v qemu-system-x86_64 || true)
-[ -n "$qemu" ] || skip "qemu-system-x86_64 is not installed (Debian package qemu-system-x86)"
-kernel=$(ls -1 /boot/vmlinuz-* 2>/dev/null | sort -V | tail -n 1 || true)
-[ -n "$kernel" ] || skip "no kernel in /boot (Debian package linux-image-amd64)"
-[ -r "$kernel" ] || skip "$kernel is not readable by $(id -un)"
-busybox=""
-for b in /bin/busybox /usr/bin/busybox; do
-    if [ -x "$b" ] && ! ldd "$b" >/dev/null 2>&1; then busybox=$b; break; fi
-done
-[ -n "$busybox" ] || skip "no statically linked busybox (Debian package busybox-static)"
-command -v cpio >/dev/null || skip "cpio is not installed"
+[ -n "$qemu" ] || skip "qemu-system-x86_64 is not installed (scripts/test.sh --with-qemu installs it)"
+cache=${KVL_QEMU_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/korvalin/qemu}
+kernel="$cache/vmlinuz"
+busybox="$cache/busybox"
+[ -s "$kernel" ] && [ -x "$busybox" ] ||
+    skip "no guest kernel and busybox in $cache (scripts/test.sh --with-qemu or tests/qemu/fetch-guest.sh downloads them)"
+echo "guest kernel: $(cat "$cache/kernel-package" 2>/dev/null || echo "$kernel")"
+command -v cpio >/dev/null || skip "cpio is not installed (scripts/test.sh --with-qemu installs it)"
 cxx=${CXX:-g++}
 command -v "$cxx" >/dev/null || skip "no C++ compiler for the guest's check program"
 

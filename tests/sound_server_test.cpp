@@ -1,5 +1,5 @@
-// Korvalin dial tester tests - clips and beeps through a real sound server:
-// a private PulseAudio daemon with a null sink, whose monitor is recorded.
+// Korvalin dial tester tests - clips and beeps through a real sound server,
+// into a sink of the test's own whose monitor is recorded.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+#include <QAudioDevice>
+#include <QMediaDevices>
+
 #include "platform/qt/qt_sound.h"
 #include "platform/qt/system_clock.h"
 #include "resources/dtmf_clips.h"
@@ -30,7 +33,7 @@ namespace {
 using test::TempFolder;
 
 constexpr int recordRate = 16000;
-constexpr const char *sinkName = "kvl_test";
+constexpr const char *sinkPrefix = "korvalin_test_";
 
 // A child process that dies with the test, however the test ends.
 class Child {
@@ -203,47 +206,44 @@ private:
     SystemClock m_clock;
 };
 
+// A sink of the test's own, on a private PulseAudio daemon when one can be
+// started from the installed pulseaudio, otherwise on the server that runs on
+// this desktop (PulseAudio, or PipeWire's PulseAudio service), where it is
+// added for the test and taken away after it. The sound plays into the sink,
+// whose monitor is recorded: nothing is heard, and the server's own default
+// output and settings stay as they were. No server at all: skipped.
 class SoundServer : public ::testing::Test {
 protected:
     void SetUp() override {
         const std::string daemon = programPath("pulseaudio");
         const std::string recorder = programPath("parec");
-        if (daemon.empty() || recorder.empty())
-            GTEST_SKIP() << "pulseaudio or parec is not installed (scripts/install-deps.sh "
-                            "installs them); the sound output was not checked against a server";
+        if (recorder.empty() || programPath("pactl").empty())
+            GTEST_SKIP() << "pactl or parec is not installed (Debian package pulseaudio-utils, "
+                            "which scripts/test.sh installs); the sound output was not "
+                            "checked against a sound server";
         ASSERT_FALSE(m_folder.path().empty());
-        m_server = "unix:" + m_folder.file("native");
-        // The daemon keeps all its files in the scratch folder.
-        const std::vector<std::string> environment = {
-            "HOME=" + m_folder.path(), "XDG_RUNTIME_DIR=" + m_folder.path(),
-            "XDG_CONFIG_HOME=" + m_folder.path(), "XDG_STATE_HOME=" + m_folder.path()};
-        m_daemon = std::make_unique<Child>(
-            std::vector<std::string>{
-                daemon, "--daemonize=no", "--exit-idle-time=-1", "-n", "--use-pid-file=no",
-                // Without rewinds: a rewound null sink re-renders the
-                // start of a new stream after its monitor has
-                // already passed it on, so the recording would
-                // miss a stream's first milliseconds.
-                std::string("--load=module-null-sink norewinds=1 sink_name=") + sinkName,
-                "--load=module-native-protocol-unix auth-anonymous=1 "
-                "socket=" +
-                    m_folder.file("native")},
-            environment, "/dev/null", m_folder.file("daemon.log"));
-        bool ready = false;
-        for (int i = 0; i < 100 && !ready && m_daemon->running(); ++i) {
-            ready = test::runCommand("pactl --server=" + test::shellQuoted(m_server) +
-                                     " info >/dev/null 2>&1")
-                        .status == 0;
-            if (!ready) ::usleep(100000);
+        m_sink = std::string(sinkPrefix) + std::to_string(::getpid());
+        std::vector<std::string> environment;
+        if (!daemon.empty()) {
+            startPrivateDaemon(daemon);
+            if (HasFatalFailure()) return;
+            // The daemon keeps all its files in the scratch folder; so does
+            // the recorder.
+            environment = privateEnvironment();
+        } else {
+            const test::CommandResult info = test::runCommand("pactl info 2>&1");
+            if (info.status != 0)
+                GTEST_SKIP() << "no sound server is running (pactl info: " << firstLine(info.output)
+                             << ") and pulseaudio is not installed to start a private one; the "
+                                "sound output was not checked against a sound server";
+            addSinkToRunningServer();
+            if (HasFatalFailure() || IsSkipped()) return;
         }
-        ASSERT_TRUE(ready) << "the sound server did not come up:\n"
-                           << readText(m_folder.file("daemon.log"));
 
         m_recorder = std::make_unique<Child>(
-            std::vector<std::string>{recorder, "--server=" + m_server,
-                                     std::string("--device=") + sinkName + ".monitor",
-                                     "--format=s16le", "--rate=" + std::to_string(recordRate),
-                                     "--channels=1", "--latency-msec=20", "--raw"},
+            std::vector<std::string>{recorder, "--device=" + m_sink + ".monitor", "--format=s16le",
+                                     "--rate=" + std::to_string(recordRate), "--channels=1",
+                                     "--latency-msec=20", "--raw"},
             environment, m_folder.file("recording.raw"), m_folder.file("recorder.log"));
         // The monitor delivers silence from the start; once it flows, the
         // recording runs.
@@ -253,16 +253,75 @@ protected:
             << "the recorder did not start:\n"
             << readText(m_folder.file("recorder.log"));
 
-        // The program finds the server the way every client does.
-        ::setenv("PULSE_SERVER", m_server.c_str(), 1);
+        // Qt learns of a new sink from the server's announcements.
+        bool listed = false;
+        for (int i = 0; i < 50 && !listed; ++i) {
+            for (const QAudioDevice &output : QMediaDevices::audioOutputs())
+                listed = listed || output.id() == QByteArray::fromStdString(m_sink);
+            if (!listed) ::usleep(100000);
+        }
+        ASSERT_TRUE(listed) << "Qt does not list the sink " << m_sink;
     }
 
-    // Streams playing into the sink, the recorder's not counted.
+    void TearDown() override {
+        if (m_recorder) m_recorder->stop();
+        if (!m_module.empty())
+            test::runCommand("pactl unload-module " + test::shellQuoted(m_module) + " 2>&1");
+    }
+
+    void startPrivateDaemon(const std::string &daemon) {
+        const std::string socket = m_folder.file("native");
+        m_daemon = std::make_unique<Child>(
+            std::vector<std::string>{
+                daemon, "--daemonize=no", "--exit-idle-time=-1", "-n", "--use-pid-file=no",
+                // Without rewinds: a rewound null sink re-renders the
+                // start of a new stream after its monitor has
+                // already passed it on, so the recording would
+                // miss a stream's first milliseconds.
+                "--load=module-null-sink norewinds=1 sink_name=" + m_sink,
+                "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket},
+            privateEnvironment(), "/dev/null", m_folder.file("daemon.log"));
+        // The program, pactl and parec find the server the way every client does.
+        ::setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
+        bool ready = false;
+        for (int i = 0; i < 100 && !ready && m_daemon->running(); ++i) {
+            ready = test::runCommand("pactl info >/dev/null 2>&1").status == 0;
+            if (!ready) ::usleep(100000);
+        }
+        ASSERT_TRUE(ready) << "the private sound server did not come up:\n"
+                           << readText(m_folder.file("daemon.log"));
+    }
+
+    std::vector<std::string> privateEnvironment() const {
+        return {"HOME=" + m_folder.path(), "XDG_RUNTIME_DIR=" + m_folder.path(),
+                "XDG_CONFIG_HOME=" + m_folder.path(), "XDG_STATE_HOME=" + m_folder.path()};
+    }
+
+    void addSinkToRunningServer() {
+        const test::CommandResult loaded =
+            test::runCommand("pactl load-module module-null-sink norewinds=1 sink_name=" + m_sink +
+                             " sink_properties=device.description=" + m_sink + " 2>&1");
+        if (loaded.status != 0)
+            GTEST_SKIP() << "the running sound server did not add a sink for the test: "
+                         << firstLine(loaded.output);
+        m_module = firstLine(loaded.output);
+    }
+
+    // Streams playing into the test's sink, the recorder's not counted.
     int playingStreams() const {
-        const test::CommandResult r = test::runCommand(
-            "pactl --server=" + test::shellQuoted(m_server) + " list short sink-inputs");
-        if (r.status != 0) return -1;
-        return static_cast<int>(std::count(r.output.begin(), r.output.end(), '\n'));
+        const test::CommandResult sinks = test::runCommand("pactl list short sinks");
+        const test::CommandResult inputs = test::runCommand("pactl list short sink-inputs");
+        if (sinks.status != 0 || inputs.status != 0) return -1;
+        // Lines of tab-separated fields: a sink's index and name; a stream's
+        // index and the index of its sink.
+        std::string sinkIndex;
+        for (const std::vector<std::string> &fields : tabFields(sinks.output))
+            if (fields.size() > 1 && fields[1] == m_sink) sinkIndex = fields[0];
+        if (sinkIndex.empty()) return -1;
+        int streams = 0;
+        for (const std::vector<std::string> &fields : tabFields(inputs.output))
+            if (fields.size() > 1 && fields[1] == sinkIndex) ++streams;
+        return streams;
     }
 
     std::vector<std::int16_t> stopRecording() {
@@ -270,6 +329,24 @@ protected:
         return readSamples(m_folder.file("recording.raw"));
     }
 
+    static std::vector<std::vector<std::string>> tabFields(const std::string &text) {
+        std::vector<std::vector<std::string>> lines;
+        std::vector<std::string> fields(1);
+        for (char c : text) {
+            if (c == '\n') {
+                lines.push_back(fields);
+                fields.assign(1, std::string());
+            } else if (c == '\t') {
+                fields.emplace_back();
+            } else {
+                fields.back() += c;
+            }
+        }
+        return lines;
+    }
+    static std::string firstLine(const std::string &text) {
+        return text.substr(0, text.find('\n'));
+    }
     static std::string readText(const std::string &path) {
         std::ifstream in(path);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -280,7 +357,9 @@ protected:
     }
 
     TempFolder m_folder;
-    std::string m_server;
+    std::string m_sink;
+    // The module that holds the test's sink on a running server.
+    std::string m_module;
     std::unique_ptr<Child> m_daemon;
     std::unique_ptr<Child> m_recorder;
 };
@@ -288,7 +367,8 @@ protected:
 TEST_F(SoundServer, ClipsAndBeepsSoundWithTheirTonesAndLengthsWhileTheCallerGoesOn) {
     CountingClock clock;
     QtSound sound(clock);
-    ASSERT_TRUE(sound.initialise()) << "no output found on the sound server";
+    sound.useOutput(m_sink);
+    ASSERT_TRUE(sound.initialise()) << "the test's sink is no output of the sound server";
     for (int clip = 1; clip <= 12; ++clip) sound.loadClip(clip, dtmfClip(clip));
 
     // A clip on its own, while the caller sleeps and pumps no events, then

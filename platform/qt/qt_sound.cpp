@@ -111,6 +111,7 @@ struct QtSound::Impl {
 
     Clock &clock;
     SpeakerFinder findSpeaker;
+    std::string outputName;
     QAudioDevice device;
     std::map<int, Playable> clips;
     std::unique_ptr<PcSpeaker> speaker;
@@ -136,9 +137,18 @@ QtSound::~QtSound() {
     shutdown();
 }
 
+void QtSound::useOutput(std::string name) {
+    d->outputName = std::move(name);
+}
+
 bool QtSound::initialise() {
     if (d->playing()) return true;
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    if (!d->outputName.empty()) {
+        device = QAudioDevice();
+        for (const QAudioDevice &output : QMediaDevices::audioOutputs())
+            if (output.id() == QByteArray::fromStdString(d->outputName)) device = output;
+    }
     if (device.isNull()) {
         if (!d->speaker && d->findSpeaker) d->speaker = d->findSpeaker();
         return false;

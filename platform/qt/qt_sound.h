@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/clock.h"
 #include "platform/qt/pc_speaker.h"
@@ -24,6 +25,10 @@ public:
     explicit QtSound(
         Clock &clock, SpeakerFinder findSpeaker = [] { return PcSpeaker::find(); });
     ~QtSound() override;
+    // Plays through the sound server's output of this name instead of its
+    // default one, so that a test can listen to a sink of its own on a
+    // server that is in use; initialise fails when there is no such output.
+    void useOutput(std::string name);
     bool initialise() override;
     void loadClip(int number, std::vector<std::uint8_t> wav) override;
     // A clip replaces the one still sounding, so quick cycles never queue
