@@ -2,6 +2,7 @@
 #include "app/control_catalogue.h"
 
 #include "app/command_texts.h"
+#include "app/version.h"
 #include "platform/catalogue.h"
 #include "reference/dial_table.h"
 #include "strip/strip_geometry.h"
@@ -9,8 +10,8 @@
 namespace kvl {
 
 const char *const mainWindowTitle =
-    "Prüfen und Einstellen mechanischer Nummernschalter V1.3.3   (Bildschirmauflösung "
-    "1280x600 oder höher)";
+    "Prüfen und Einstellen mechanischer Nummernschalter V" KVL_VERSION
+    "   (Bildschirmauflösung 1280x600 oder höher)";
 
 namespace {
 

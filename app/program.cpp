@@ -7,6 +7,7 @@
 #include "app/draw_strip.h"
 #include "app/shut_down.h"
 #include "app/start_sequence.h"
+#include "app/version.h"
 #include "contacts/serial_contact_lines.h"
 #include "platform/qt/host_system.h"
 #include "platform/qt/qt_controls.h"
@@ -19,6 +20,9 @@ namespace kvl {
 
 int runProgram(int argc, char **argv) {
     QApplication application(argc, argv);
+    // Lets a Wayland desktop match the window to the installed desktop entry
+    // and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(KVL_APP_ID));
 
     MemoryPictureStore pictures;
     QtControls controls(pictures);

@@ -15,6 +15,7 @@
 #include <map>
 
 #include "app/main_window.h"
+#include "app/version.h"
 #include "platform/catalogue.h"
 #include "tests/support/qt_window.h"
 
@@ -251,8 +252,8 @@ TEST_F(MainWindowTest, WindowIsFixedAtItsClientSizeWithTitleAndIcon) {
     EXPECT_TRUE(w->windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(w->isMaximized());
     EXPECT_EQ(w->windowTitle().toStdString(),
-              "Prüfen und Einstellen mechanischer Nummernschalter V1.3.3   "
-              "(Bildschirmauflösung 1280x600 oder höher)");
+              "Prüfen und Einstellen mechanischer Nummernschalter V" KVL_VERSION
+              "   (Bildschirmauflösung 1280x600 oder höher)");
     EXPECT_FALSE(w->windowIcon().isNull());
     w->resize(1400, 600);
     w->showMaximized();

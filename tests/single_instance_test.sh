@@ -51,7 +51,9 @@ xdotool getmouselocation >/dev/null 2>&1 || fail "Xvfb on $DISPLAY takes no conn
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
 
-main_title='Einstellen mechanischer Nummernschalter V1\.3\.3'
+# The version comes from the build (KVL_VERSION); the title carries it.
+version=${KVL_VERSION:-[0-9.]*}
+main_title="Einstellen mechanischer Nummernschalter V${version//./\\.}"
 windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null; }
 count() { windows "$1" | wc -l; }
 

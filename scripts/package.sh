@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds the Debian package of the program into build-package/:
+#   scripts/package.sh        then: sudo apt install ./build-package/korvalin_*.deb
+# Installs the Debian packages that building it needs when one is missing
+# (scripts/install-deps.sh program package; apt through sudo when not root).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh program package
+
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DBUILD_TESTING=OFF -DKVL_BENCHMARKS=OFF "${launcher[@]}" >/dev/null
+cmake --build build-package
+(cd build-package && cpack -G DEB)
+ls -1 "$PWD"/build-package/korvalin_*.deb
