@@ -26,7 +26,8 @@ fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-chmod 755 "$work"  # apt's download sandbox user must be able to write here
+# As root, apt downloads as its sandbox user, who must be able to write here.
+if [ "$(id -u)" -eq 0 ] && id _apt >/dev/null 2>&1; then chown _apt "$work"; fi
 echo "downloading $kernel_package and busybox-static into $cache (nothing is installed)"
 (cd "$work" && apt-get download -q "$kernel_package" busybox-static) || {
     echo "apt-get download of $kernel_package and busybox-static failed" >&2
