@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - every control of the main window as data.
 #include "app/control_catalogue.h"
 

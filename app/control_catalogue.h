@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - every control of the main window as data, in the
 // order in which the window creates them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - the strip of an evaluated cycle, with its tone, in
 // its view.
 #include "app/draw_strip.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - moving the lower window area between its layouts.
 #include "app/command_texts.h"
 #include "app/dispatch.h"

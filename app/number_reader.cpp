@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - the integer value of a typed text.
 #include "app/number_reader.h"
 

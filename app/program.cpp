@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - program entry: the Qt side, start, event loop and end.
 #include "app/program.h"
 

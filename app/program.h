@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - program entry: start sequence, event loop and end sequence.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - the one end sequence of the program.
 #include "app/shut_down.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - storing a cycle in the cycle history.
 #include "app/store_cycle.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - the two ten-cycle charts in place of the strips.
 #include "app/ten_cycle_charts.h"
 

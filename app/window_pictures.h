@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - the pictures drawn for the window at start-up: the
 // two gauge faces, the digit hint and the blank strip.
 #pragma once

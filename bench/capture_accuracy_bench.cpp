@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - how true and how fast the running test measures.
 //
 // Drives the real sampling loop (switchTestOn, runCapture, evaluateCycle,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - what the contact lines cost and how closely the journal times the edges.
 // Run by hand: build/contact_lines_bench [--busy]. Opens only a pseudo-terminal.
 // --busy runs two busy processes at normal priority beside it, as a desktop

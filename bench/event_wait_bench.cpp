@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - how long the capture's 1 ms event wait really lasts
 // on this machine, and what a lamp change costs while the capture runs.
 #include <QApplication>

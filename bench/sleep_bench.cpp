@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester benchmark - how long sleepMs(n) really sleeps.
 // The capture's passes wait 1 ms; this prints how close the clock comes.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - how long drawing a strip, saving the strips and
 // drawing the two ten-cycle charts take. A strip is drawn inside a pass of the
 // sampling loop, so its cost is time in which no contact line is read; the

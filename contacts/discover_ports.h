@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - finding and choosing the serial port at start-up.
 #pragma once
 

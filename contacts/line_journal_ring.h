@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - the journal of line changes: a ring one thread writes and others read
 // without locks.
 #pragma once

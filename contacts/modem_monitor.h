@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - follows an open port's modem status and journals every change.
 #pragma once
 

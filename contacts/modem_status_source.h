@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - the modem-status queries the line monitor needs of a port.
 #pragma once
 

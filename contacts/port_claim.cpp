@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - taking a serial device only when no one else uses it,
 // and giving it back as it was found.
 #ifndef _WIN32

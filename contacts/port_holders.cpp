@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - finding other processes that have a device open.
 #ifndef _WIN32
 #include "contacts/port_holders.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - the mapping of the port names COM1 .. COM26 to devices.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - real-time scheduling for the thread that times the line changes.
 #include "contacts/realtime_priority.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - a tty's line settings and modem-control outputs as
 // they were before this program changed them.
 #pragma once

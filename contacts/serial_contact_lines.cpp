@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - the contact lines over a real serial port (Linux).
 #ifndef _WIN32
 #include "contacts/serial_contact_lines.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - the modem status of a POSIX tty through its driver's ioctls.
 #pragma once
 // Linux only: the tick needs a timer that signals one thread.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - UUCP lock files, as terminal programs and Qt's serial
 // port keep them for a device they use.
 #ifndef _WIN32

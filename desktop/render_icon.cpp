@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - renders the program icon's SVG drawing as square PNG files for the icon
 // theme.
 //   render_icon SVG OUTPUT_FOLDER SIZE...   writes OUTPUT_FOLDER/SIZE.png for each size

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - what the two ten-cycle charts share.
 #include "evaluation/chart_frame.h"
 

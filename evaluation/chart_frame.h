@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - what the two ten-cycle charts share: their size, the
 // grid, frame and cycle labels, and drawing helpers that stay inside the picture.
 #pragma once

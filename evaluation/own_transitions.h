@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - how far a stored cycle's own nsi times reach.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - what every operation of measuring, drawing and
 // evaluating works on: the platform, the two shared records and the few
 // texts of the start-up.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - the texts of the boxes that warn about a measured cycle.
 #pragma once
 

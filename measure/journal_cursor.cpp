@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - walking forward through the journal of line changes.
 #include "measure/journal_cursor.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - the sampling loop of a running test.
 #include "measure/pulse_capture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - the vector artwork built into the program, turned
 // into pictures of exact pixel sizes.
 #pragma once

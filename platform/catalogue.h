@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - the numbers of the window's controls. The code that
 // works the window names its controls through these constants, and its
 // pictures through the picture catalogue included here.

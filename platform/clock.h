@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - millisecond ticks, sleeps and the calendar.
 #pragma once
 

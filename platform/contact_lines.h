@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - the dial's contacts on the serial port's modem lines.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - an in-memory picture and the drawing operations the
 // strips, charts and gauge faces are built from.
 #pragma once

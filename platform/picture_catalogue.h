@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - the numbers of every picture. Drawing code names its
 // pictures through these constants; the window's controls have their own
 // catalogue (platform/catalogue.h), which drawing code does not need.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - everything the measuring, drawing and evaluation code
 // needs of the machine, implemented with Qt for the program and by fakes for tests.
 #pragma once

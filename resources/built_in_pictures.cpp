@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - the pictures built into the program: the lamps are
 // drawn pixel by pixel, everything else is vector artwork from
 // resources/artwork rendered once at start-up at its exact size.

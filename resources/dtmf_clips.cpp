@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - the twelve DTMF tone clips, synthesised as WAV files.
 #include "resources/dtmf_clips.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - the round lamps, exact to the pixel so that they
 // stay crisp at their small size.
 #include "resources/lamp_icon.h"

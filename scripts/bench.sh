@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the benchmarks into build/ and runs them headless, one after another.
 #   scripts/bench.sh                      every benchmark, the capture one in full (about 5 min)
 #   scripts/bench.sh --quick              the capture benchmark in its short form (about 1 min)

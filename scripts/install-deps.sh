@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages of the named sets that are not installed yet.
 #   scripts/install-deps.sh SET...
 #     program   building and running the program (scripts/run.sh)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package of the program into build-package/:
 #   scripts/package.sh        then: sudo apt install ./build-package/korvalin_*.deb
 # Installs the Debian packages that building it needs when one is missing

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the program alone into build-program/ and starts it. Installs the
 # Debian packages that building and running it need when one is missing
 # (scripts/install-deps.sh program; apt through sudo when not root): nothing of

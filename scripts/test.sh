@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds and runs the whole test suite headless, then says why each skipped
 # test was skipped.
 #   scripts/test.sh                 into build/

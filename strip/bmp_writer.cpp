@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - the BMP file writer.
 #include "strip/bmp_writer.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - the nsi times of the cycles of strips 1 to 10.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - the JPEG file writer.
 #include "strip/jpeg_writer.h"
 

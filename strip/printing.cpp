@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - printing the strips or the help pages.
 #include "strip/printing.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - one dialling cycle drawn as a test strip.
 #include "strip/render_strip.h"
 

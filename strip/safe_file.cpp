@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - writing a file so that a failure never costs the
 // file that was there before, and a program killed while saving leaves
 // nothing behind.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - the size of a test strip, where a time lies on it,
 // and where the strips stand side by side.
 #pragma once

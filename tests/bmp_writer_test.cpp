@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester tests - the BMP file, byte for byte, and what a failed
 // write leaves behind.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester tests - the built-in pictures: exact sizes and formats,
 // the drawn lamps pixel by pixel, the artwork not blank, and the socket pins
 // of the help pictures against the contact lines and the README.

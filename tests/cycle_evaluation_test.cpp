@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester tests - the evaluation of a finished cycle and its warnings.
 #include <gtest/gtest.h>
 

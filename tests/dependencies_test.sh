@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Korvalin dial tester - the folders depend in one direction: app/ knows
 # everything, the folders below it never include app/, and the drawing code
 # of strips, charts, reference and resources knows picture numbers but not

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Korvalin dial tester tests - the desktop entry and the AppStream file pass their validators
 # and agree with each other and with the program's name and icon.
 #   desktop_entry_test.sh [PATH_TO_KORVALIN]      (exit 77: skipped)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester tests - finding and choosing the port at start-up.
 #include <gtest/gtest.h>
 

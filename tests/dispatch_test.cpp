@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester tests - the event loop, the command table and the layouts.
 #include <gtest/gtest.h>
 

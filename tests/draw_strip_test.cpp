@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester tests - the test strip as the user sees it: traces,
 // texts, tone, slot and scrolling.
 #include <gtest/gtest.h>

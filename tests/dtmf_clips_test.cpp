@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester tests - the twelve tone clips, read back by a WAV
 // reader of the test's own.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester tests - the two ten-cycle charts as the user sees them:
 // points, bars, dashed lines, the figures in their texts, and which view shows.
 #include <gtest/gtest.h>

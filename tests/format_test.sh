@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Korvalin dial tester - every C++ file of the project follows .clang-format.
 # Skipped (77) outside a git checkout or without clang-format.
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester tests - the single-instance guard and the working directory.
 #include <gtest/gtest.h>
 #include <signal.h>

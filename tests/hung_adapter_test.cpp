@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester tests - an adapter that stops answering never holds up
 // the window thread, and is given back as it was found once it answers again.
 // Only pseudo-terminals posing as adapters are opened here, never a real

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester tests - the JPEG file as libjpeg's own tools read it,
 // and what a failed write leaves behind.
 #include <gtest/gtest.h>

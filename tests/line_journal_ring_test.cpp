@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester tests - the lock-free ring of line changes.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester tests - the main window as buildMainWindow makes it on
 // the real Qt controls: every control where the user expects it, the drawn
 // faces, the stacking and the state after start-up.

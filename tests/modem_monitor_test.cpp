@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester tests - the line monitor and its journal against a driver the test plays.
 #include <gtest/gtest.h>
 

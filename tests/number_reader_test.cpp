@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester tests - reading the integer value of a typed text.
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Korvalin dial tester tests - the Debian package: built with CPack from this build,
 # unpacked into a temporary root (dpkg -x, nothing is installed), checked file
 # by file, and its program started on a virtual X server with the serial

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester tests - the pixel coverage of the drawing operations.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester tests - a port that someone else uses is left alone, and
 // a port this program used is left as it was found. Only pseudo-terminals are
 // opened here (some posing as adapters with modem lines), never a real

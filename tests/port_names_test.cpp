@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester tests - which port names reach which device.
 #include <gtest/gtest.h>
 

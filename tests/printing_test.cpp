@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester tests - printing: what reaches the print job in each
 // layout and on each failure, and the page itself, printed through the Qt
 // printer into a PDF file and looked at as a picture.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester tests - the sampling loop against simulated dials on the fake clock.
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Korvalin dial tester - the contact lines against the kernel's real 8250 driver, in a throw-away guest.
 # Boots Debian's kernel with a tiny initramfs (busybox and a static check
 # program built from the project's contact-line sources) and lets the check

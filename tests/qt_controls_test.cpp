@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester tests - the Qt controls and event source as a user
 // meets them: what a click delivers, what the program's own changes do not,
 // the close request, the event wait, lists, the scroll area and picture views.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester tests - the Qt dialogs, driven by a scripted user who
 // reads what the dialog shows and answers it.
 #include <gtest/gtest.h>

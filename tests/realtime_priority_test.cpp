@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester tests - the monitor thread asks RealtimeKit for real-time scheduling.
 // A private bus daemon plays the system bus, and a fake RealtimeKit on it
 // notes what it is asked; nothing of this machine's own buses is used.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester tests - strips and charts drawn from the records alone:
 // no window, no fake controls, no picture store; only a picture and the data.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester tests - the contact lines over a terminal device.
 // Only pseudo-terminals and non-terminals are opened here, never a real
 // serial device of this machine.

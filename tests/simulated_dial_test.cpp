@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester tests - the simulated dial the capture tests rely on.
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Korvalin dial tester tests - the real program on a virtual X server: a
 # second start is refused with a message and ends with code 0, the first
 # instance goes on untouched, and after kill -9 of the first the next start

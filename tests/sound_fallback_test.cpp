@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester tests - the sound layer without a sound server: no
 // sound reported, beeps on the PC speaker where there is one, else silent
 // waits of the beep's length.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester tests - clips and beeps through a real sound server,
 // into a sink of the test's own whose monitor is recorded.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester tests - the cycle history: which sets of ten cycles are
 // accepted for the ten-cycle evaluation, and what each slot keeps.
 #include <gtest/gtest.h>

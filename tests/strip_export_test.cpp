@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester tests - saving the strips: the dialog, the picture in
 // the file, the messages, and what a failed save leaves behind.
 #include <fcntl.h>

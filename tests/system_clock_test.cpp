@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester tests - the machine's millisecond clock.
 #include <gtest/gtest.h>
 #include <sys/prctl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester tests - what the tty source finds out about the driver behind a device node.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester tests - reading the samples out of a WAV file in memory.
 #include <gtest/gtest.h>
 

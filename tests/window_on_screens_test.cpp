@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester tests - the main window on screens of other sizes and
 // densities: on a screen too small for it the whole window is shown smaller
 // and every command can still be clicked; on a dense screen the drawn

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - the built-in vector artwork rendered with Qt Svg.
 #include "platform/artwork.h"
 

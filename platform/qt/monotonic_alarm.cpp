@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - wakes the Qt event loop at a moment of the monotonic clock.
 #include "platform/qt/monotonic_alarm.h"
 

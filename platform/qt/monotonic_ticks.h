@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - a monotonic time as the wrapping 32-bit millisecond tick.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - pictures drawn with exactly the pixel coverage the
 // strips and charts are specified in. Boxes, lines and circles are set pixel
 // by pixel (no anti-aliasing, no pen geometry), so a test can check every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - a print job on a Qt printer (a real printer or a PDF file).
 #include "platform/qt/qt_print_job.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - the machine's monotonic millisecond clock.
 #include "platform/qt/system_clock.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - the PCM samples of a WAV file held in memory.
 #pragma once
 

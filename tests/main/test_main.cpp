@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester tests - one QApplication (offscreen) for every test program.
 //
 // The offscreen screen is 1920 x 1080 device pixels, a common desktop on

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Korvalin dial tester tests - fetches the kernel and busybox of the kernel check's guest.
 # Downloads Debian's kernel package and busybox-static with `apt-get download`
 # and unpacks the two files the guest needs into a cache folder. Nothing is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - in-guest check of the contact lines against the kernel's 8250 driver.
 // Runs as the init of a throw-away virtual machine, on the guest's own
 // emulated UART: the UART is put into loopback, so its modem outputs drive

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester tests - runs the capture against a simulated dial on the fake clock.
 #pragma once
 

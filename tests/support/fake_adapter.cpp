@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester tests - a pseudo-terminal posing as a serial adapter,
 // with modem-control lines and a driver that may refuse a speed.
 #include "tests/support/fake_adapter.h"

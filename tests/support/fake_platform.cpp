@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester tests - scripted fakes of every platform facility.
 #include "tests/support/fake_platform.h"
 

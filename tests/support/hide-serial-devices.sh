@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Korvalin dial tester tests - runs a command with every serial device node of
 # the machine masked by /dev/null.
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester tests - the capture's pass rules applied at every millisecond of a dial.
 #include "tests/support/ideal_sampler.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester tests - the window's controls as buildMainWindow leaves them.
 #include "tests/support/initial_window.h"
 

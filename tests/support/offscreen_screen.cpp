@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester tests - the screen of the offscreen platform.
 #include "tests/support/offscreen_screen.h"
 

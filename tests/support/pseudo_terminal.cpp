@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester tests - a pseudo-terminal standing in for a serial port.
 #include "tests/support/pseudo_terminal.h"
 

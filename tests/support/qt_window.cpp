@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester tests - the real Qt window on the offscreen platform.
 #include "tests/support/qt_window.h"
 

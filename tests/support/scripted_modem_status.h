@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester tests - a modem-status source whose driver a test plays.
 #pragma once
 

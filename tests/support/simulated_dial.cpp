@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester tests - a rotary dial simulated as line levels over time.
 #include "tests/support/simulated_dial.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester tests - dialling cycles in their evaluated form, as the
 // strip renderer and the cycle history receive them, and ways to look at strips.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester tests - a scratch folder removed after the test, and
 // file helpers for the saved pictures.
 #include "tests/support/temp_folder.h"

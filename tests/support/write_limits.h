@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester tests - running a piece of a test in a child process
 // where writing fails part way, as on a full disk.
 #pragma once
