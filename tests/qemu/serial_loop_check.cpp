@@ -204,6 +204,11 @@ int main(int argc, char **argv) {
                     status);
         return 1;
     }
+    // The monitor thread sets the port up and takes its first look after
+    // openContactPort has returned; in a software-emulated guest that can
+    // take a good part of a second.
+    const auto restDeadline = Clock::now() + 2s;
+    while (!linesShow(lines, rest) && Clock::now() < restDeadline) std::this_thread::sleep_for(5ms);
     if (!linesShow(lines, rest)) {
         std::printf("KVL-QEMU FAIL: readLine does not show the resting dial\n");
         return 1;
