@@ -86,6 +86,8 @@ void runDriver(const char *name, PlayedDriver::Kind kind) {
     monitor.setRts(true);
     const pid_t tid = monitor.threadId();
     const bool realtime = kvl::threadIsRealtime(tid);
+    // The dial's first edge comes right at the end of the rest: count from here.
+    const std::uint64_t from = monitor.journal().mark().written;
 
     // At rest.
     std::this_thread::sleep_until(Clock::time_point(std::chrono::microseconds(restFromUs)));
@@ -98,7 +100,6 @@ void runDriver(const char *name, PlayedDriver::Kind kind) {
     const double restWakes = (driver->wakeUps() - restWakes0) / restSeconds;
 
     // Dialling: the script plays three digits 0.
-    const std::uint64_t from = monitor.journal().mark().written;
     const long long dialCpu0 = kvl::bench::threadCpuNs(tid);
     const double dial0 = kvl::bench::monotonicMs();
     const std::int64_t endUs = script.back().atUs + 300000;
