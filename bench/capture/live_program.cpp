@@ -59,6 +59,8 @@ public:
         m_stopMs = stopMs;
         m_phase = 0;
     }
+    // The test is over, even if the capture never ran (nsi read open).
+    void end() { m_run = nullptr; }
 
 private:
     void look() {
@@ -200,6 +202,7 @@ TestRun LiveProgram::runTest(const test::SimulatedDial &dial, std::int64_t zeroU
     m->recorder.begin(run, zeroMs + restFromMs, zeroMs + restToMs, zeroMs + dial.endMs());
     m->controls.setState(ctl::testToggle, 1);
     switchTestOnAndDispatch(m->bench);
+    m->recorder.end();
     evaluationsNow = nullptr;
     return run;
 }
