@@ -4,27 +4,29 @@
 // --busy runs two busy processes at normal priority beside it, as a desktop
 // that compiles or plays video does.
 //
-// The monitor thread runs against drivers played in real time: each waits
-// in the kernel (an eventfd, woken at the edges, the way TIOCMIWAIT wakes),
-// answers every query with a system call, and a slow one sleeps 1 ms per
-// status query like a USB round trip. A dial plays digit 0 (ten pulses of
+// The monitor thread runs against drivers played in real time
+// (bench/support/played_driver.h): the lines follow a script on the real
+// clock, a driver that can wait ends the wait at the scripted edge the way
+// TIOCMIWAIT wakes, every query is a system call, and a slow one takes 1 ms
+// per status query like a USB round trip. A dial plays digit 0 (ten pulses of
 // 62 ms open / 38 ms closed, with nsa and nsr around them); then it rests.
-#include <poll.h>
 #include <pty.h>
-#include <signal.h>
-#include <sys/eventfd.h>
 #include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/support/bench_clock.h"
+#include "bench/support/busy_load.h"
+#include "bench/support/played_driver.h"
+#include "bench/support/stats.h"
 #include "contacts/modem_monitor.h"
 #include "contacts/realtime_priority.h"
 #include "contacts/serial_contact_lines.h"
@@ -33,98 +35,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
+using kvl::bench::PlayedDriver;
+using kvl::bench::PlayedEdge;
+using kvl::bench::quantile;
 
 double nanoseconds(Clock::duration d) {
     return std::chrono::duration<double, std::nano>(d).count();
-}
-
-class PlayedDriver : public kvl::ModemStatusSource {
-public:
-    PlayedDriver(bool canWait, std::chrono::microseconds statusQuery)
-        : m_canWait(canWait), m_statusQuery(statusQuery), m_event(eventfd(0, EFD_CLOEXEC)) {}
-    ~PlayedDriver() override { ::close(m_event); }
-
-    // The lines change; a driver that can wait wakes its waiter.
-    void change(int bits) {
-        const int changed = m_bits.exchange(bits) ^ bits;
-        if (changed & TIOCM_CD) m_dcd++;
-        if (changed & TIOCM_DSR) m_dsr++;
-        if (changed & TIOCM_RI) m_rng++;
-        if (m_canWait) notify();
-    }
-    long wakeUps() const { return m_wakeUps; }
-
-    bool readStatus(int &bits) override {
-        if (m_statusQuery.count() > 0) std::this_thread::sleep_for(m_statusQuery);
-        int unused = 0;
-        ioctl(m_event, FIONREAD, &unused);  // the query's own system call
-        bits = m_bits;
-        return true;
-    }
-    bool readCounters(kvl::ModemCounters &c) override {
-        int unused = 0;
-        ioctl(m_event, FIONREAD, &unused);
-        c.dcd = m_dcd;
-        c.dsr = m_dsr;
-        c.rng = m_rng;
-        return true;
-    }
-    Wait waitForChange() override {
-        if (!m_canWait) return Wait::Unsupported;
-        if (m_stop) return Wait::Interrupted;
-        pollfd p{m_event, POLLIN, 0};
-        const timespec tick{0, static_cast<long>(m_tick.count()) * 1000};
-        const int ready = ppoll(&p, 1, m_tick.count() > 0 ? &tick : nullptr, nullptr);
-        m_wakeUps++;
-        if (ready > 0) {
-            std::uint64_t n = 0;
-            if (read(m_event, &n, sizeof n) < 0) return Wait::Failed;
-            return m_stop ? Wait::Interrupted : Wait::Changed;
-        }
-        return Wait::Interrupted;
-    }
-    void beginWaiting(std::chrono::microseconds tick) override { m_tick = tick; }
-    void endWaiting() override {}
-    void interrupt() override {
-        m_stop = true;
-        notify();
-    }
-    void wake() override { notify(); }
-    void pause(std::chrono::microseconds d) override {
-        if (m_stop) return;
-        pollfd p{m_event, POLLIN, 0};
-        const timespec t{0, static_cast<long>(d.count()) * 1000};
-        if (ppoll(&p, 1, &t, nullptr) > 0) {
-            std::uint64_t n = 0;
-            if (read(m_event, &n, sizeof n) < 0) return;
-        }
-        m_wakeUps++;
-    }
-
-private:
-    void notify() {
-        const std::uint64_t one = 1;
-        if (write(m_event, &one, sizeof one) < 0) return;
-    }
-    bool m_canWait;
-    std::chrono::microseconds m_statusQuery;
-    int m_event;
-    std::chrono::microseconds m_tick{0};
-    std::atomic<int> m_bits{TIOCM_CD};
-    std::atomic<int> m_dcd{0}, m_dsr{0}, m_rng{0};
-    std::atomic<bool> m_stop{false};
-    std::atomic<long> m_wakeUps{0};
-};
-
-// Processor time of one thread, from the scheduler's own accounting.
-long long threadCpuNs(pid_t tid) {
-    const std::string path = "/proc/self/task/" + std::to_string(tid) + "/schedstat";
-    long long ns = -1;
-    if (FILE *f = std::fopen(path.c_str(), "r")) {
-        if (std::fscanf(f, "%lld", &ns) != 1) ns = -1;
-        std::fclose(f);
-    }
-    return ns;
 }
 
 struct Edge {
@@ -144,68 +60,72 @@ std::vector<Edge> digitZero() {
     return edges;
 }
 
-double percentile(std::vector<double> v, double p) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())))];
+// Three digits 0 in a row from startUs on, 300 ms apart.
+std::vector<PlayedEdge> threeDigits(std::int64_t startUs) {
+    std::vector<PlayedEdge> script;
+    std::int64_t at = startUs;
+    for (int digit = 0; digit < 3; ++digit) {
+        for (const Edge &e : digitZero()) {
+            at += std::chrono::microseconds(e.after).count();
+            script.push_back({at, e.bits});
+        }
+        at += 300000;
+    }
+    return script;
 }
 
-void runDriver(const char *name, bool canWait, std::chrono::microseconds statusQuery) {
-    auto driver = std::make_shared<PlayedDriver>(canWait, statusQuery);
+void runDriver(const char *name, PlayedDriver::Kind kind) {
+    constexpr auto restTime = 2s;
+    constexpr std::int64_t settleUs = 50000;
+    const std::int64_t restFromUs = kvl::monotonicNowUs() + settleUs;
+    const std::int64_t dialFromUs = restFromUs + std::chrono::microseconds(restTime).count();
+    const std::vector<PlayedEdge> script = threeDigits(dialFromUs);
+    auto driver = std::make_shared<PlayedDriver>(kind, TIOCM_CD, script);
     kvl::ModemMonitor monitor(driver);
     monitor.start();
     monitor.setRts(true);
-    std::this_thread::sleep_for(50ms);
     const pid_t tid = monitor.threadId();
     const bool realtime = kvl::threadIsRealtime(tid);
+    // The dial's first edge comes right at the end of the rest: count from here.
+    const std::uint64_t from = monitor.journal().mark().written;
 
     // At rest.
-    const long long restCpu0 = threadCpuNs(tid);
+    std::this_thread::sleep_until(Clock::time_point(std::chrono::microseconds(restFromUs)));
+    const long long restCpu0 = kvl::bench::threadCpuNs(tid);
     const long restWakes0 = driver->wakeUps();
-    const Clock::time_point rest0 = Clock::now();
-    std::this_thread::sleep_for(2s);
-    const double restSeconds = std::chrono::duration<double>(Clock::now() - rest0).count();
-    const double restPercent = (threadCpuNs(tid) - restCpu0) / 1e7 / restSeconds;
+    const double rest0 = kvl::bench::monotonicMs();
+    std::this_thread::sleep_until(Clock::time_point(std::chrono::microseconds(dialFromUs)));
+    const double restSeconds = (kvl::bench::monotonicMs() - rest0) / 1000;
+    const double restPercent = (kvl::bench::threadCpuNs(tid) - restCpu0) / 1e7 / restSeconds;
     const double restWakes = (driver->wakeUps() - restWakes0) / restSeconds;
 
-    // Dialling: three digits 0 in a row, each edge's true time noted.
-    const std::uint64_t from = monitor.journal().mark().written;
-    std::vector<std::int64_t> trueUs;
-    const long long dialCpu0 = threadCpuNs(tid);
-    const Clock::time_point dial0 = Clock::now();
-    Clock::time_point next = dial0;
-    for (int digit = 0; digit < 3; ++digit) {
-        for (const Edge &e : digitZero()) {
-            next += e.after;
-            std::this_thread::sleep_until(next);
-            trueUs.push_back(kvl::monotonicNowUs());
-            driver->change(e.bits);
-        }
-        next += 300ms;
-    }
-    std::this_thread::sleep_until(next);
-    const double dialSeconds = std::chrono::duration<double>(Clock::now() - dial0).count();
-    const double dialPercent = (threadCpuNs(tid) - dialCpu0) / 1e7 / dialSeconds;
+    // Dialling: the script plays three digits 0.
+    const long long dialCpu0 = kvl::bench::threadCpuNs(tid);
+    const double dial0 = kvl::bench::monotonicMs();
+    const std::int64_t endUs = script.back().atUs + 300000;
+    std::this_thread::sleep_until(Clock::time_point(std::chrono::microseconds(endUs)));
+    const double dialSeconds = (kvl::bench::monotonicMs() - dial0) / 1000;
+    const double dialPercent = (kvl::bench::threadCpuNs(tid) - dialCpu0) / 1e7 / dialSeconds;
 
     const kvl::JournalMark mark = monitor.journal().mark();
     std::vector<double> latencies;
     int wrong = 0;
-    for (std::size_t i = 0; i < trueUs.size(); ++i) {
+    for (std::size_t i = 0; i < script.size(); ++i) {
         kvl::LineChange c;
-        if (!monitor.journal().entry(from + i, c) || c.atUs < trueUs[i]) {
+        if (!monitor.journal().entry(from + i, c) || c.atUs < script[i].atUs) {
             ++wrong;
             continue;
         }
-        latencies.push_back(static_cast<double>(c.atUs - trueUs[i]));
+        latencies.push_back(static_cast<double>(c.atUs - script[i].atUs));
     }
     monitor.stop();
     std::printf(
         "%-30s %s | rest %5.2f %% cpu, %5.0f wake-ups/s | dialling %5.2f %% cpu | "
         "journal %zu/%zu edges%s, latency median %4.0f us, 99%% %5.0f us, worst %5.0f us\n",
         name, realtime ? "RT " : "   ", restPercent, restWakes, dialPercent,
-        static_cast<std::size_t>(mark.written - from), trueUs.size(),
-        wrong ? " (some missing or early)" : "", percentile(latencies, 0.5),
-        percentile(latencies, 0.99), percentile(latencies, 1.0));
+        static_cast<std::size_t>(mark.written - from), script.size(),
+        wrong ? " (some missing or early)" : "", quantile(latencies, 0.5),
+        quantile(latencies, 0.99), quantile(latencies, 1.0));
 }
 
 void report(const char *what, std::vector<double> &ns) {
@@ -217,18 +137,9 @@ void report(const char *what, std::vector<double> &ns) {
 }  // namespace
 
 int main(int argc, char **argv) {
-    std::vector<pid_t> busy;
-    if (argc > 1 && std::string(argv[1]) == "--busy") {
-        for (int i = 0; i < 2; ++i) {
-            const pid_t child = fork();
-            if (child == 0) {
-                volatile unsigned long spin = 0;
-                for (;;) spin = spin + 1;
-            }
-            if (child > 0) busy.push_back(child);
-        }
-        std::printf("with %zu busy processes beside it\n", busy.size());
-    }
+    const bool busy = argc > 1 && std::string(argv[1]) == "--busy";
+    const kvl::bench::BusyLoad load(busy ? 2 : 0);
+    if (busy) std::printf("with %d busy processes beside it\n", load.running());
     constexpr int rounds = 100000;
     int master = -1, slave = -1;
     char name[256] = {};
@@ -256,13 +167,9 @@ int main(int argc, char **argv) {
     ::close(master);
 
     std::printf("\nmonitor thread against played drivers (digit 0 three times, then rest):\n");
-    runDriver("cheap driver, waits", true, 0us);
-    runDriver("slow driver (1 ms query), waits", true, 1000us);
-    runDriver("cheap driver, polled", false, 0us);
-    runDriver("slow driver (1 ms query), polled", false, 1000us);
-    for (const pid_t child : busy) {
-        kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
-    }
+    runDriver("cheap driver, waits", {true, 0us});
+    runDriver("slow driver (1 ms query), waits", {true, 1000us});
+    runDriver("cheap driver, polled", {false, 0us});
+    runDriver("slow driver (1 ms query), polled", {false, 1000us});
     return 0;
 }

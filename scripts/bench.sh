@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the benchmarks into build/ and runs them headless, one after another.
-#   scripts/bench.sh                      every benchmark, the capture one in full (about 5 min)
-#   scripts/bench.sh --quick              the capture benchmark in its short form (about 1 min)
-#   scripts/bench.sh capture_accuracy_bench --detail   only the named ones; options go to
+#   scripts/bench.sh                      every benchmark, the capture one in full (about 13 min)
+#   scripts/bench.sh --quick              every benchmark, the capture one short (about 2 min)
+#   scripts/bench.sh capture_accuracy_bench --quick   only the named ones; options go to
 #                                         the capture benchmark
-# None of them opens a serial device: the capture benchmark simulates the dial,
-# the contact-lines benchmark uses a pseudo-terminal.
+# None of them opens a serial device: the capture and contact-lines benchmarks
+# play the driver behind a pseudo-terminal.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh program tests

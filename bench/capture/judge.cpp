@@ -1,0 +1,166 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Korvalin dial tester benchmarks - a live test judged against the sampler that never misses a
+// tick.
+#include "bench/capture/judge.h"
+
+#include <sys/ioctl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "measure/cycle_evaluation.h"
+#include "tests/support/fake_platform.h"
+#include "tests/support/ideal_sampler.h"
+
+namespace kvl::bench {
+
+namespace {
+
+constexpr ModemLine lines[] = {ModemLine::Dcd, ModemLine::Dsr, ModemLine::Ri};
+
+// One edge of a line: when it truly came and when the journal has it, in
+// microseconds of dial time.
+struct TimedEdge {
+    std::int64_t trueUs = 0;
+    std::int64_t journalUs = 0;
+};
+
+// The first tick whose pass sees a change at us: the pass of tick T reads
+// the lines at the instant T * 1000 us.
+std::int64_t firstTickSeeing(std::int64_t us) {
+    return us >= 0 ? (us + 999) / 1000 : -((-us) / 1000);
+}
+
+int tiocmBit(ModemLine line) {
+    switch (line) {
+        case ModemLine::Dcd:
+            return TIOCM_CD;
+        case ModemLine::Dsr:
+            return TIOCM_DSR;
+        case ModemLine::Ri:
+            break;
+    }
+    return TIOCM_RI;
+}
+
+// Pairs the k-th change of a line in the journal with its k-th played edge.
+std::vector<TimedEdge> pairEdges(ModemLine line, const TestRun &run, GridFigures &into) {
+    std::vector<std::int64_t> played;
+    int bits = TIOCM_CD;  // the driver's lines at rest
+    for (const PlayedEdge &e : run.script) {
+        if ((bits ^ e.bits) & tiocmBit(line)) played.push_back(e.atUs - run.zeroUs);
+        bits = e.bits;
+    }
+    std::vector<std::int64_t> journalled;
+    for (std::size_t i = 1; i < run.journal.size(); ++i)
+        if ((run.journal[i].levels ^ run.journal[i - 1].levels) & levelBit(line))
+            journalled.push_back(run.journal[i].atUs - run.zeroUs);
+    std::vector<TimedEdge> edges;
+    for (std::size_t k = 0; k < played.size() && k < journalled.size(); ++k) {
+        edges.push_back({played[k], journalled[k]});
+        into.latencyMs.push_back(static_cast<double>(journalled[k] - played[k]) / 1000.0);
+    }
+    into.edgesPlayed += static_cast<int>(played.size());
+    into.edgesJournalled += static_cast<int>(edges.size());
+    return edges;
+}
+
+// Whether an edge of the line that the passes from tick `from` to tick `to`
+// read (for nsi also bounceDelay earlier: reach) was journalled in another
+// tick than it came in: late by its latency, or early where changes faster
+// than the monitor's looks were spread over their span.
+bool shiftedByJournal(const std::vector<TimedEdge> &edges, std::int64_t from, std::int64_t to,
+                      int reach, bool lateOnly) {
+    return std::any_of(edges.begin(), edges.end(), [&](const TimedEdge &e) {
+        const std::int64_t seen = firstTickSeeing(e.trueUs);
+        const std::int64_t journalled = firstTickSeeing(e.journalUs);
+        return seen >= from - reach && seen <= to &&
+               (lateOnly ? journalled > seen : journalled != seen);
+    });
+}
+
+void compareTicks(const std::vector<int> &ideal, const std::vector<std::int64_t> &recorded,
+                  const std::vector<TimedEdge> &edges, int reach, GridFigures &into) {
+    for (std::size_t i = 0; i < ideal.size() && i < recorded.size(); ++i) {
+        const std::int64_t diff = recorded[i] - ideal[i];
+        into.tickDiffs.push_back(static_cast<double>(diff));
+        if (diff == 0) continue;
+        // One tick late is what the target allows, where latency explains it.
+        if (diff == 1 && shiftedByJournal(edges, ideal[i], ideal[i], reach, true)) continue;
+        into.ticksOff++;
+        const std::int64_t from = std::min<std::int64_t>(ideal[i], recorded[i]);
+        const std::int64_t to = std::max<std::int64_t>(ideal[i], recorded[i]);
+        if (!shiftedByJournal(edges, from - 1, to, reach, false)) into.ticksUnexplained++;
+    }
+}
+
+// Ticks of the record as dial ticks (0 at zeroUs).
+std::vector<std::int64_t> dialTicks(const std::int32_t *ticks, int count, std::int32_t origin,
+                                    std::int32_t zeroTick) {
+    std::vector<std::int64_t> out;
+    for (int i = 0; i < count; ++i) {
+        const auto absolute = static_cast<std::int32_t>(static_cast<std::uint32_t>(ticks[i]) +
+                                                        static_cast<std::uint32_t>(origin));
+        out.push_back(tickDiff(absolute, zeroTick));
+    }
+    return out;
+}
+
+// What the program's own evaluation makes of the ideal sampler's ticks.
+PulseRecord evaluatedIdeal(const test::IdealCycle &cycle) {
+    static test::FakePlatform fake;
+    fake.bench.drawStrip = [](Bench &) {};
+    PulseRecord &r = fake.record;
+    r.nsiCount = static_cast<int>(cycle.nsi.size());
+    for (int i = 0; i < r.nsiCount; ++i) r.nsiTimes[i] = cycle.nsi[i];
+    r.openSum = 0;
+    r.closedSum = 0;
+    r.cycleEvaluated = 0;
+    evaluateCycle(fake.bench);
+    return r;
+}
+
+}  // namespace
+
+void judgeRun(const test::SimulatedDial &dial, bool bounced, int bounceDelay, const TestRun &run,
+              Figures &figures) {
+    GridFigures &into = bounced ? figures.bounced : figures.clean;
+    std::vector<TimedEdge> edges[3];
+    for (int l = 0; l < 3; ++l) edges[l] = pairEdges(lines[l], run, into);
+
+    const int lastTick = static_cast<int>(dial.endMs()) - 1;
+    const test::IdealRun ideal = test::sampleEveryMillisecond(dial, bounceDelay, lastTick);
+    const auto zeroTick = static_cast<std::int32_t>(static_cast<std::uint32_t>(run.zeroUs / 1000));
+    into.cyclesIdeal += static_cast<int>(ideal.cycles.size());
+    into.cyclesEvaluated += static_cast<int>(run.evaluations.size());
+    for (std::size_t k = 0; k < ideal.cycles.size() && k < run.evaluations.size(); ++k) {
+        const test::IdealCycle &want = ideal.cycles[k];
+        const PulseRecord &got = run.evaluations[k];
+        compareTicks(want.nsi,
+                     dialTicks(got.nsiTimes.data(), got.nsiCount, got.cycleOrigin, zeroTick),
+                     edges[0], bounceDelay, into);
+        compareTicks(want.nsr, dialTicks(got.nsrTimes.data(), got.nsrCount, 0, zeroTick), edges[1],
+                     0, into);
+        compareTicks(want.nsa, dialTicks(got.nsaTimes.data(), got.nsaCount, 0, zeroTick), edges[2],
+                     0, into);
+        const bool countRight = got.nsiCount == static_cast<int>(want.nsi.size()) &&
+                                got.nsrCount == static_cast<int>(want.nsr.size()) &&
+                                got.nsaCount == static_cast<int>(want.nsa.size());
+        into.cyclesCountedRight += countRight;
+        const PulseRecord flawless = evaluatedIdeal(want);
+        into.cyclesFiguresEqual += countRight && got.pulseFrequency == flawless.pulseFrequency &&
+                                   got.closedPercent == flawless.closedPercent;
+    }
+    Figures &f = figures;
+    if (!std::isnan(run.restCpuPercent)) f.restCpuPercent.push_back(run.restCpuPercent);
+    if (!std::isnan(run.restWakeUpsPerS)) f.restWakeUpsPerS.push_back(run.restWakeUpsPerS);
+    if (!std::isnan(run.dialCpuPercent)) f.dialCpuPercent.push_back(run.dialCpuPercent);
+    if (!std::isnan(run.restMonitorCpuPercent))
+        f.restMonitorCpuPercent.push_back(run.restMonitorCpuPercent);
+    if (!std::isnan(run.dialMonitorCpuPercent))
+        f.dialMonitorCpuPercent.push_back(run.dialMonitorCpuPercent);
+    f.realtime = f.realtime && run.realtime;
+}
+
+}  // namespace kvl::bench
