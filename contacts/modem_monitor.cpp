@@ -83,6 +83,19 @@ struct ModemMonitor::Core {
     unsigned levels = 0;
     std::int64_t confirmedUs = 0;
     std::int64_t statusReadUs = 0;
+    // Waits in a row that ended by the tick with nothing new.
+    int quietTicks = 0;
+    // The latest query was a read of the counters that found nothing new.
+    bool countersCurrent = false;
+
+    // The change counters as one query answered them.
+    struct Count {
+        std::int64_t atUs = 0;
+        ModemCounters counters;
+    };
+    // The counters read in one look: one before the status, one after each
+    // status read.
+    using Counts = std::array<Count, maxRereads + 1>;
 
     void run();
     void follow();
@@ -91,11 +104,11 @@ struct ModemMonitor::Core {
     bool query(Query &&q);
     void runCommands();
     bool firstLook();
-    void tickLook();
+    bool tickLook();
     void look(std::optional<std::int64_t> wakeUs, const ModemCounters *known = nullptr,
               std::int64_t knownUs = 0);
-    void record(unsigned newLevels, const ModemCounters *counters,
-                std::optional<std::int64_t> wakeUs, std::int64_t knownUs, std::int64_t endUs);
+    void record(unsigned newLevels, const Counts &counts, std::size_t countsRead,
+                std::optional<std::int64_t> wakeUs, std::int64_t endUs);
     void setFinished();
 };
 
@@ -145,6 +158,7 @@ void ModemMonitor::Core::setFinished() {
 void ModemMonitor::Core::follow() {
     mode = Mode::Waiting;
     source->beginWaiting(tick);
+    std::chrono::microseconds tickAsked = tick;
     bool waiting = true;
     while (!stopRequested && answering()) {
         runCommands();
@@ -159,14 +173,29 @@ void ModemMonitor::Core::follow() {
             if (spent < interval) source->pause(std::chrono::microseconds(interval - spent));
             continue;
         }
+        // The driver announces only changes after its wait has begun: read
+        // the counters right before it, so that only a change within the
+        // next few microseconds can slip past, and the tick finds that one.
+        if (haveCounters && !countersCurrent) {
+            tickLook();
+            continue;
+        }
+        const std::chrono::microseconds wanted =
+            quietTicks >= quietTicksBeforeRest ? restTick : tick;
+        if (wanted != tickAsked) {
+            source->setTick(wanted);
+            tickAsked = wanted;
+        }
         const ModemStatusSource::Wait result = source->waitForChange();
         const std::int64_t at = monotonicNowUs();
+        countersCurrent = false;
         switch (result) {
             case ModemStatusSource::Wait::Changed:
+                quietTicks = 0;
                 look(at);
                 break;
             case ModemStatusSource::Wait::Interrupted:
-                if (!stopRequested) tickLook();
+                if (!stopRequested && tickLook()) ++quietTicks;
                 break;
             case ModemStatusSource::Wait::Unsupported:
             case ModemStatusSource::Wait::Failed:
@@ -243,7 +272,8 @@ bool ModemMonitor::Core::firstLook() {
 // Between notices: the counters tell whether anything changed since the
 // last look, at the cost of one cheap query (the driver counts in its
 // interrupt handler, also where a status query is a slow USB round trip).
-void ModemMonitor::Core::tickLook() {
+// True when they showed nothing new.
+bool ModemMonitor::Core::tickLook() {
     const std::int64_t statusCheckUs = std::chrono::microseconds(statusCheck).count();
     if (haveCounters && monotonicNowUs() - statusReadUs < statusCheckUs) {
         ModemCounters counters;
@@ -252,27 +282,30 @@ void ModemMonitor::Core::tickLook() {
             if (counters == lastCounters) {
                 ring.confirm(at);
                 confirmedUs = at;
-                return;
+                countersCurrent = true;
+                return true;
             }
             look(std::nullopt, &counters, at);
-            return;
+            return false;
         }
         haveCounters = false;
     }
     look(std::nullopt);
+    return false;
 }
 
 void ModemMonitor::Core::look(std::optional<std::int64_t> wakeUs, const ModemCounters *known,
                               std::int64_t knownUs) {
-    ModemCounters before;
+    countersCurrent = false;
+    Counts counts{};
+    std::size_t countsRead = 0;
     bool counted = haveCounters;
-    std::optional<std::int64_t> firstAnswerUs;
     if (known) {
-        before = *known;
-        firstAnswerUs = knownUs;
+        counts[countsRead++] = {knownUs, *known};
     } else if (counted) {
-        counted = query([&] { return source->readCounters(before); });
-        if (counted) firstAnswerUs = monotonicNowUs();
+        ModemCounters first;
+        counted = query([&] { return source->readCounters(first); });
+        if (counted) counts[countsRead++] = {monotonicNowUs(), first};
     }
     int bits = 0;
     std::int64_t end = 0;
@@ -283,19 +316,19 @@ void ModemMonitor::Core::look(std::optional<std::int64_t> wakeUs, const ModemCou
         }
         end = monotonicNowUs();
         statusReadUs = end;
-        if (!firstAnswerUs) firstAnswerUs = end;
         if (!counted) break;
         ModemCounters after;
         if (!query([&] { return source->readCounters(after); })) {
             counted = false;
             break;
         }
-        if (after == before) break;
-        before = after;
+        const bool still = after == counts[countsRead - 1].counters;
+        counts[countsRead++] = {monotonicNowUs(), after};
+        if (still) break;
     }
     if (!answering()) return;
     haveCounters = counted;
-    record(levelsOf(bits), counted ? &before : nullptr, wakeUs, *firstAnswerUs, end);
+    record(levelsOf(bits), counts, counted ? countsRead : 0, wakeUs, end);
 }
 
 // How the changes of one look are timed. The look covers the span from the
@@ -304,47 +337,93 @@ void ModemMonitor::Core::look(std::optional<std::int64_t> wakeUs, const ModemCou
 // So entries never go back in time, and nothing before a confirmed instant
 // is ever added.
 //
-// - A notice of the driver that woke the thread, with only one line moved:
-//   that line's first change came at the wake-up (the closest the driver
-//   tells); further changes of it found by the same look (a bounce) are
-//   spread evenly from the wake-up to the end of the look.
-// - Otherwise each change the levels show is timed at the answer of the
-//   look's first query that could reveal it (the change counters, or the
-//   status): never earlier than it happened, at most one query late. Two
-//   lines changing within one query's time share that instant.
+// Each read of the counters splits that span: a change the n-th read counted
+// and the one before did not came between the two answers. So every change
+// lies within the span from the end of the last query that did not show it
+// to the end of the first that did, and it is timed within that span:
+//
+// - A change the levels show is timed at the end of its span, the answer of
+//   the first query that revealed it: never earlier than it happened (the
+//   journal promises that; a pass reading the level at a tick's start must
+//   never see an edge before it came), and at most one query late. One that
+//   came while the status was being read is found by the counters read right
+//   after it, and timed there, not at the counters read before. Two lines
+//   changing within one span share that instant.
+// - A notice of the driver that woke the thread, with only one line counted
+//   by the look's first read: that line's first change came at the wake-up
+//   (the closest the driver tells); its further changes in that span (a
+//   bounce) are spread evenly from the wake-up to the end of the span.
 // - Changes the counters report beyond those the levels show came and went
-//   between two looks: a pulse too short for the looks to see (or a bounce
-//   merged into one step). They are kept, in pairs, spread evenly over the
-//   span before the visible change, so that the journal holds both edges of
-//   every pulse, in order, each within the span in which it truly happened
-//   (or a microsecond past it where that span is too short for them all).
-void ModemMonitor::Core::record(unsigned newLevels, const ModemCounters *counters,
-                                std::optional<std::int64_t> wakeUs, std::int64_t knownUs,
-                                std::int64_t endUs) {
+//   within their span: a pulse too short for the looks to see (or a bounce
+//   merged into one step). They are kept, in pairs, spread evenly inside
+//   their span, before a visible change in it, so that the journal holds
+//   both edges of every pulse, in order, each within the span in which it
+//   truly happened (or a microsecond past it where that span is too short
+//   for them all). Both edges cannot be timed never early without putting
+//   them at one instant, where no reader would ever see the pulse.
+// - Without counters, the look's status read is the only span.
+void ModemMonitor::Core::record(unsigned newLevels, const Counts &counts, std::size_t countsRead,
+                                std::optional<std::int64_t> wakeUs, std::int64_t endUs) {
     const std::int64_t previousUs = confirmedUs;
     const std::int64_t floorUs = previousUs + 1;
     endUs = std::max(endUs, floorUs);
-    knownUs = std::clamp(knownUs, floorUs, endUs);
 
-    std::array<int, lineInfos.size()> changes{};
-    int moved = 0;
+    // The spans: span j runs from bounds[j] to bounds[j + 1].
+    std::array<std::int64_t, maxRereads + 2> bounds{};
+    std::size_t spans = 0;
+    bounds[0] = previousUs;
+    if (countsRead == 0) {
+        bounds[++spans] = endUs;
+    } else {
+        for (std::size_t j = 0; j < countsRead; ++j) {
+            bounds[spans + 1] = std::max(counts[j].atUs, bounds[spans] + 1);
+            ++spans;
+        }
+    }
+
+    // Per line: how many changes each span holds, the latest visible one last.
+    struct LinePlan {
+        std::array<int, maxRereads + 1> perSpan{};
+        bool shown = false;
+        int n = 0;
+    };
+    std::array<LinePlan, lineInfos.size()> plans{};
+    int movedInFirstSpan = 0;
     for (std::size_t i = 0; i < lineInfos.size(); ++i) {
         const LineInfo &line = lineInfos[i];
-        const int shown = ((levels ^ newLevels) & line.levelBit) ? 1 : 0;
-        int n = shown;
-        if (counters) {
-            const long long counted =
-                static_cast<long long>(counters->*line.counter) - lastCounters.*line.counter;
-            if (counted > n) {
+        LinePlan &plan = plans[i];
+        plan.shown = ((levels ^ newLevels) & line.levelBit) != 0;
+        const int shown = plan.shown ? 1 : 0;
+        if (countsRead == 0) {
+            plan.n = shown;
+            plan.perSpan[0] = shown;
+        } else {
+            const auto countedBy = [&](std::size_t j) {
+                return static_cast<long long>(counts[j].counters.*line.counter) -
+                       lastCounters.*line.counter;
+            };
+            const long long total = countedBy(countsRead - 1);
+            int n = shown;
+            if (total > n) {
                 // Changes alternate the level: what the levels do not show
                 // comes in pairs.
-                long long extra = counted - n;
+                long long extra = total - n;
                 extra -= extra % 2;
                 n += static_cast<int>(std::min<long long>(extra, maxMergedChanges));
             }
+            plan.n = n;
+            // The latest n counted changes are the ones kept; the k-th of
+            // them is counted change total - n + k, which lies in the span
+            // of the first read that counted that many. One the counters
+            // never counted (they lagged the levels) goes to the first span.
+            for (int k = 1; k <= n; ++k) {
+                const long long number = total - n + k;
+                std::size_t j = 0;
+                while (j + 1 < countsRead && countedBy(j) < number) ++j;
+                plan.perSpan[j]++;
+            }
         }
-        changes[i] = n;
-        if (n > 0) ++moved;
+        if (plan.perSpan[0] > 0) ++movedInFirstSpan;
     }
 
     struct Event {
@@ -359,28 +438,44 @@ void ModemMonitor::Core::record(unsigned newLevels, const ModemCounters *counter
     std::int64_t lineLastUs = 0;
     std::int64_t lastUs = endUs;
     auto add = [&](std::int64_t at, unsigned bit) {
-        at = std::max(std::clamp(at, floorUs, endUs), lineLastUs + 1);
+        at = std::max(std::max(at, floorUs), lineLastUs + 1);
         lineLastUs = at;
         lastUs = std::max(lastUs, at);
         events[count++] = {at, bit};
     };
     for (std::size_t i = 0; i < lineInfos.size(); ++i) {
-        const int n = changes[i];
-        if (n == 0) continue;
+        const LinePlan &plan = plans[i];
+        if (plan.n == 0) continue;
         const unsigned bit = lineInfos[i].levelBit;
         lineLastUs = previousUs;
-        if (wakeUs && moved == 1) {
-            const std::int64_t first = std::clamp(*wakeUs, floorUs, endUs);
-            add(first, bit);
-            for (int j = 1; j < n; ++j) add(first + (endUs - first) * j / (n - 1), bit);
-            continue;
+        // The span that holds the visible change: the latest with any.
+        std::size_t visibleSpan = spans;
+        if (plan.shown) {
+            for (std::size_t j = 0; j < spans; ++j) {
+                if (plan.perSpan[j] > 0) visibleSpan = j;
+            }
         }
-        const int shown = ((levels ^ newLevels) & bit) ? 1 : 0;
-        const int extra = n - shown;
-        for (int j = 1; j <= extra; ++j) {
-            add(previousUs + (knownUs - previousUs) * j / (extra + 1), bit);
+        for (std::size_t j = 0; j < spans; ++j) {
+            int m = plan.perSpan[j];
+            if (m == 0) continue;
+            std::int64_t from = bounds[j];
+            const std::int64_t to = bounds[j + 1];
+            if (j == 0 && wakeUs && movedInFirstSpan == 1) {
+                from = std::clamp(*wakeUs, floorUs, to);
+                add(from, bit);
+                if (--m == 0) continue;
+                if (j == visibleSpan) {
+                    for (int q = 1; q < m; ++q) add(from + (to - from) * q / m, bit);
+                    add(to, bit);
+                } else {
+                    for (int q = 1; q <= m; ++q) add(from + (to - from) * q / (m + 1), bit);
+                }
+                continue;
+            }
+            const int merged = j == visibleSpan ? m - 1 : m;
+            for (int q = 1; q <= merged; ++q) add(from + (to - from) * q / (merged + 1), bit);
+            if (j == visibleSpan) add(to, bit);
         }
-        if (shown) add(knownUs, bit);
     }
     endUs = lastUs;
     std::stable_sort(events.begin(), events.begin() + count,
@@ -398,8 +493,9 @@ void ModemMonitor::Core::record(unsigned newLevels, const ModemCounters *counter
         current ^= toggled;
         ring.append({at, current});
     }
+    if (count > 0) quietTicks = 0;
     levels = current;
-    if (counters) lastCounters = *counters;
+    if (countsRead > 0) lastCounters = counts[countsRead - 1].counters;
     ring.confirm(endUs);
     confirmedUs = endUs;
 }

@@ -29,21 +29,32 @@ namespace kvl {
 class ModemMonitor {
 public:
     // Between the driver's notices the monitor looks at the change counters
-    // once per tick: a change that came just before a wait began (and so
-    // was never announced to it) is found within a tick, and the journal is
-    // confirmed complete up to an instant at most a tick old, which the
-    // capture's 1 ms passes need to move on while the lines hold still.
+    // once per tick. Right before each wait it reads them too, so a change
+    // is missed by the driver's notice only if it comes in the microseconds
+    // between that read and the driver starting to wait; the tick finds such
+    // a change. Each look also confirms the journal complete up to its
+    // instant, which the capture's passes need to move on while the lines
+    // hold still. While the lines change (bounces come in bursts) the tick
+    // is short: a change that slipped past a wait is found within it.
     static constexpr std::chrono::microseconds tick{1000};
+    // Once the lines have held still for this many ticks in a row, the tick
+    // is restTick: each wake-up costs processor time, and the journal
+    // confirmed a few milliseconds behind at rest is plenty for a window that
+    // looks every 10 ms (a change itself wakes the thread and confirms at
+    // once). Ten ticks outlast a contact's bounce and the capture's second
+    // nsi read behind an edge.
+    static constexpr int quietTicksBeforeRest = 10;
+    static constexpr std::chrono::microseconds restTick{5000};
     // However still the counters keep, the status itself is read at least
     // this often: an adapter whose driver still answers from its own
     // counters may no longer answer the status query (it stopped sending),
     // and that must come to light.
     static constexpr std::chrono::milliseconds statusCheck{100};
     // Where the driver cannot wait for changes, how often the thread looks
-    // (a slow driver's query may itself take that long): each change is then
-    // timed at most about this late, which the capture's 1 ms ticks
-    // tolerate, and a look more often would cost more processor than the
-    // 3 % a running test may take.
+    // (a slow driver's query may itself take that long), at rest too: only
+    // a look finds a change, so each change is timed at most about this
+    // late, which the capture's 1 ms ticks tolerate, and a look more often
+    // would cost more processor than the 3 % a running test may take.
     static constexpr std::chrono::microseconds pollInterval{1000};
     // How long a caller waits for the thread to carry out what it asked
     // (the first look at start, RTS, a fresh look, ending): long enough for

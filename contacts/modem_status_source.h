@@ -46,6 +46,8 @@ public:
     // notice of a change never comes.
     virtual void beginWaiting(std::chrono::microseconds tick) = 0;
     virtual void endWaiting() = 0;
+    // Between beginWaiting and endWaiting: the wake-up tick from now on.
+    virtual void setTick(std::chrono::microseconds tick) = 0;
 
     // From any thread: ends the monitor thread's present wait or sleep
     // soon. May be called again if the first call came too early to count.

@@ -137,6 +137,9 @@ public:
     void endWaiting() override {
         if (m_source) m_source->endWaiting();
     }
+    void setTick(std::chrono::microseconds tick) override {
+        if (m_source) m_source->setTick(tick);
+    }
     void pause(std::chrono::microseconds duration) override {
         if (m_source) m_source->pause(duration);
     }

@@ -113,6 +113,12 @@ void TtyModemStatus::beginWaiting(std::chrono::microseconds tick) {
 #endif
     if (timer_create(CLOCK_MONOTONIC, &event, &m_timer) != 0) return;
     m_haveTimer = true;
+    setTick(tick);
+}
+
+void TtyModemStatus::setTick(std::chrono::microseconds tick) {
+    if (!m_haveTimer || tick.count() <= 0) return;
+    // The next tick comes one period from now, then every period.
     itimerspec period;
     std::memset(&period, 0, sizeof period);
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(tick);

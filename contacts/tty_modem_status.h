@@ -26,6 +26,7 @@ public:
     Wait waitForChange() override;
     void beginWaiting(std::chrono::microseconds tick) override;
     void endWaiting() override;
+    void setTick(std::chrono::microseconds tick) override;
     // After this, waits and pauses return at once: it is only used to stop.
     void interrupt() override;
     void pause(std::chrono::microseconds duration) override;

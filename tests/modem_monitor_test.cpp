@@ -70,6 +70,11 @@ constexpr unsigned restingLevels = dcdLevelBit;
 constexpr unsigned windingLevels = dcdLevelBit | riLevelBit;
 constexpr unsigned pulseOpenLevels = riLevelBit;
 
+unsigned levelsOf(int bits) {
+    return ((bits & TIOCM_CD) ? dcdLevelBit : 0u) | ((bits & TIOCM_DSR) ? dsrLevelBit : 0u) |
+           ((bits & TIOCM_RI) ? riLevelBit : 0u);
+}
+
 TEST(ModemMonitorStart, FirstLookIsEntryZeroAndAnUnreadablePortDoesNotAnswer) {
     ScriptedModemStatus source;
     source.set(sixWire);
@@ -369,6 +374,143 @@ INSTANTIATE_TEST_SUITE_P(
                    false,
                    {restingLevels | dsrLevelBit, restingLevels, windingLevels}}),
     [](const auto &info) { return std::string(info.param.name); });
+
+enum class LookStart { Refresh, WakeUp, Tick };
+
+struct SpanCase {
+    const char *name;
+    bool waits;
+    // What makes the monitor read the counters and then the status: a
+    // fresh look asked for (the counters show nothing yet), an announced
+    // nsa change, or an nsa change its tick finds.
+    LookStart start;
+};
+
+class ModemMonitorSpan : public ::testing::TestWithParam<SpanCase> {};
+
+// A slow status query (a USB round trip) answers with the lines as they are
+// at its end. A change that comes while it runs was not in the counters read
+// before it: it must not be timed at their answer, before it happened, but
+// within the span from that answer to the first query that showed it. The
+// pass that reads the lines at a tick's start would otherwise see the edge a
+// tick early.
+TEST_P(ModemMonitorSpan, ChangeDuringASlowStatusQueryIsNeverTimedBeforeIt) {
+    const SpanCase &c = GetParam();
+    ScriptedModemStatus source;
+    source.waitSupported = c.waits;
+    source.sampleAtAnswer = true;
+    source.set(restingDial);
+    ModemMonitor monitor(source);
+    monitor.start();
+    if (c.waits) {
+        ASSERT_TRUE(eventually([&] { return source.waitsBegun() > 0; }));
+    } else {
+        ASSERT_TRUE(eventually([&] { return monitor.mode() == ModemMonitor::Mode::Polling; }));
+    }
+    const JournalMark before = monitor.journal().mark();
+    const int base = c.start == LookStart::Refresh ? restingDial : windingDial;
+    const int nsiOpen = base & ~TIOCM_CD;
+
+    source.holdThreadReads();
+    const std::int64_t playedFrom = monotonicNowUs();
+    std::thread refresher;
+    switch (c.start) {
+        case LookStart::Refresh:
+            refresher = std::thread([&] { monitor.refreshNow(); });
+            break;
+        case LookStart::WakeUp:
+            source.announce(windingDial);
+            break;
+        case LookStart::Tick:
+            source.set(windingDial);
+            source.tick();
+            break;
+    }
+    // The counters have answered; the status query is under way.
+    ASSERT_NO_FATAL_FAILURE(source.waitUntilHeld());
+    const std::int64_t changedAt = monotonicNowUs();
+    source.set(nsiOpen);
+    // And a short nsr pulse the levels never show.
+    source.set(nsiOpen | TIOCM_DSR);
+    source.set(nsiOpen);
+    std::this_thread::sleep_for(1ms);
+    source.release();
+    const std::size_t expected = c.start == LookStart::Refresh ? 3 : 4;
+    EXPECT_TRUE(
+        eventually([&] { return monitor.journal().mark().written >= before.written + expected; }));
+    const std::int64_t seenBy = monotonicNowUs();
+    if (refresher.joinable()) refresher.join();
+
+    const std::vector<LineChange> all = entriesOf(monitor.journal());
+    ASSERT_EQ(all.size(), before.written + expected);
+    EXPECT_EQ(all.back().levels, levelsOf(nsiOpen));
+    std::vector<std::int64_t> nsa, nsi, nsr;
+    for (std::size_t i = before.written; i < all.size(); ++i) {
+        const unsigned toggled = all[i].levels ^ all[i - 1].levels;
+        EXPECT_GT(all[i].atUs, before.completeUntilUs) << "entry " << i;
+        EXPECT_LE(all[i].atUs, seenBy) << "entry " << i;
+        if (toggled & riLevelBit) nsa.push_back(all[i].atUs);
+        if (toggled & dcdLevelBit) nsi.push_back(all[i].atUs);
+        if (toggled & dsrLevelBit) nsr.push_back(all[i].atUs);
+    }
+    ASSERT_EQ(nsi.size(), 1u);
+    EXPECT_GE(nsi[0], changedAt) << "nsi opened during the status query, not before";
+    ASSERT_EQ(nsr.size(), 2u);
+    EXPECT_LT(nsr[0], nsr[1]);
+    std::int64_t spanFrom = playedFrom;
+    if (c.start != LookStart::Refresh) {
+        // nsa was revealed before the status query began: timed then.
+        ASSERT_EQ(nsa.size(), 1u);
+        EXPECT_GE(nsa[0], playedFrom);
+        EXPECT_LE(nsa[0], changedAt);
+        spanFrom = nsa[0];
+    }
+    // The pulse came after the counters' answer that did not show it.
+    EXPECT_GT(nsr[0], spanFrom);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ModemMonitorSpan,
+                         ::testing::Values(SpanCase{"refreshWaiting", true, LookStart::Refresh},
+                                           SpanCase{"refreshPolled", false, LookStart::Refresh},
+                                           SpanCase{"wakeUp", true, LookStart::WakeUp},
+                                           SpanCase{"tick", true, LookStart::Tick}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// With a driver that announces changes, a look every millisecond at rest
+// would cost most of the processor a running test may take: once the lines
+// have held still for some ticks the monitor asks for the longer tick, and
+// any change, announced or found at a tick, brings the short one back.
+TEST(ModemMonitorWaiting, TickIsShortWhileTheLinesChangeAndLongAtRest) {
+    ScriptedModemStatus source;
+    source.set(restingDial);
+    ModemMonitor monitor(source);
+    monitor.start();
+    ASSERT_TRUE(eventually([&] { return source.waitsBegun() > 0; }));
+    EXPECT_EQ(source.tickAsked(), ModemMonitor::tick);
+    const auto restUntilLongTick = [&] {
+        for (int i = 0; i < ModemMonitor::quietTicksBeforeRest - 1; ++i) {
+            andWaitAgain(source, [&] { source.tick(); });
+            ASSERT_EQ(source.tickAsked(), ModemMonitor::tick) << "quiet tick " << i;
+        }
+        andWaitAgain(source, [&] { source.tick(); });
+        EXPECT_EQ(source.tickAsked(), ModemMonitor::restTick);
+    };
+    ASSERT_NO_FATAL_FAILURE(restUntilLongTick());
+    const JournalMark atRest = monitor.journal().mark();
+    andWaitAgain(source, [&] { source.tick(); });
+    EXPECT_GT(monitor.journal().mark().completeUntilUs, atRest.completeUntilUs)
+        << "the long tick still confirms the journal";
+    andWaitAgain(source, [&] { source.announce(windingDial); });
+    EXPECT_EQ(source.tickAsked(), ModemMonitor::tick) << "after an announced change";
+    ASSERT_NO_FATAL_FAILURE(restUntilLongTick());
+    andWaitAgain(source, [&] {
+        source.set(restingDial);
+        source.tick();
+    });
+    EXPECT_EQ(source.tickAsked(), ModemMonitor::tick) << "after a change found at a tick";
+    EXPECT_EQ(monitor.latest(), restingDial);
+    EXPECT_EQ(monitor.journal().mark().written, atRest.written + 2);
+}
 
 TEST(ModemMonitorCounters, ChangeDuringAQueryIsReadAgainAtOnce) {
     ScriptedModemStatus source;

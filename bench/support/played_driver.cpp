@@ -94,9 +94,9 @@ ModemStatusSource::Wait PlayedDriver::waitForChange() {
     // A change that came before the wait began is not announced to it, as
     // with TIOCMIWAIT: the monitor's tick finds it.
     const std::size_t before = passed();
-    std::int64_t deadline = m_tick.count() > 0
-                                ? nowNs() + static_cast<std::int64_t>(m_tick.count()) * 1000
-                                : std::numeric_limits<std::int64_t>::max();
+    const std::int64_t tickUs = m_tickUs;
+    std::int64_t deadline =
+        tickUs > 0 ? nowNs() + tickUs * 1000 : std::numeric_limits<std::int64_t>::max();
     if (before < m_script.size()) deadline = std::min(deadline, m_script[before].atUs * 1000);
     const bool noticed = sleepUntil(deadline);
     if (m_stop) return Wait::Interrupted;
@@ -105,7 +105,11 @@ ModemStatusSource::Wait PlayedDriver::waitForChange() {
 }
 
 void PlayedDriver::beginWaiting(std::chrono::microseconds tick) {
-    m_tick = tick;
+    m_tickUs = tick.count();
+}
+
+void PlayedDriver::setTick(std::chrono::microseconds tick) {
+    m_tickUs = tick.count();
 }
 
 void PlayedDriver::interrupt() {

@@ -51,6 +51,7 @@ public:
     Wait waitForChange() override;
     void beginWaiting(std::chrono::microseconds tick) override;
     void endWaiting() override {}
+    void setTick(std::chrono::microseconds tick) override;
     void interrupt() override;
     void pause(std::chrono::microseconds duration) override;
     void wake() override;
@@ -70,7 +71,7 @@ private:
     std::vector<PlayedEdge> m_script;
     std::vector<ModemCounters> m_countersAfter;  // after each edge
     int m_event;
-    std::chrono::microseconds m_tick{0};
+    std::atomic<std::int64_t> m_tickUs{0};
     std::atomic<bool> m_stop{false};
     std::atomic<long> m_wakeUps{0};
     std::atomic<pid_t> m_tid{0};

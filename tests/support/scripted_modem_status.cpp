@@ -123,7 +123,7 @@ bool ScriptedModemStatus::readStatus(int &bits) {
         lock.lock();
     }
     if (!readable) return false;
-    bits = sampled;
+    bits = sampleAtAnswer ? m_bits : sampled;
     return true;
 }
 
@@ -165,6 +165,11 @@ void ScriptedModemStatus::beginWaiting(std::chrono::microseconds tick) {
 }
 
 void ScriptedModemStatus::endWaiting() {}
+
+void ScriptedModemStatus::setTick(std::chrono::microseconds tick) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_tick = tick;
+}
 
 void ScriptedModemStatus::attach() {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -24,6 +24,10 @@ public:
     // Waits also end by themselves every tick the monitor asked for, as the
     // real driver's timer makes them; otherwise only tick() ends them.
     bool realTicks = false;
+    // A status query answers with the lines as they are when it returns,
+    // as a USB adapter does after its round trip; otherwise with the lines
+    // as they were when it began.
+    bool sampleAtAnswer = false;
     // Inputs that follow RTS through the dial: setting RTS changes them,
     // and the driver announces it.
     int followRts = 0;
@@ -55,6 +59,7 @@ public:
 
     int statusReads() const;
     int interrupts() const;
+    // The wake-up tick the monitor asked for last (at the start or since).
     std::chrono::microseconds tickAsked() const;
     // Waits the monitor has begun so far; one more proves it has dealt
     // with what came before.
@@ -65,6 +70,7 @@ public:
     Wait waitForChange() override;
     void beginWaiting(std::chrono::microseconds tick) override;
     void endWaiting() override;
+    void setTick(std::chrono::microseconds tick) override;
     void interrupt() override;
     void pause(std::chrono::microseconds duration) override;
     void wake() override;
