@@ -278,7 +278,9 @@ bool ModemMonitor::Core::tickLook() {
     if (haveCounters && monotonicNowUs() - statusReadUs < statusCheckUs) {
         ModemCounters counters;
         if (query([&] { return source->readCounters(counters); })) {
-            const std::int64_t at = monotonicNowUs();
+            // Edges squeezed a microsecond apart may lie just past now; the
+            // confirmed instant never goes back.
+            const std::int64_t at = std::max(monotonicNowUs(), confirmedUs);
             if (counters == lastCounters) {
                 ring.confirm(at);
                 confirmedUs = at;
