@@ -850,7 +850,8 @@ TEST(PulseCapture, APortThatStopsAnsweringEndsTheCaptureWithoutAStrip) {
 
 TEST(Lamps, ResetPutsOutTheHighLampsFirstThenOneToTen) {
     FakeControls controls;
-    resetDigitLamps(controls);
+    WindowMeasurementDisplay display{controls};
+    resetDigitLamps(display);
     std::vector<std::pair<int, int>> expected = {{ctl::digitLamp(12), pic::highDigitLampOff},
                                                  {ctl::digitLamp(11), pic::highDigitLampOff}};
     for (int n = 1; n <= 10; ++n) expected.emplace_back(ctl::digitLamp(n), pic::digitLampOff);

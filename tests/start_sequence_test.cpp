@@ -112,7 +112,8 @@ protected:
     LoggingPictures pictures{log};
     Platform platform{controls, pictures, fake.events, fake.dialogs,
                       sound,    lines,    fake.clock,  system};
-    Bench bench{platform, fake.record, fake.history, "", "", drawStrip};
+    WindowMeasurementDisplay display{controls};
+    Bench bench{platform, fake.record, fake.history, "", "", drawStrip, &display};
     bool windowExistedAtDiscovery = true;
     int stripSlotAtDemo = -1;
 };
