@@ -95,6 +95,8 @@ protected:
         s.buildMainWindow = [this](Bench &b) {
             log.push_back("window");
             b.platform.controls.createWindow(1280, 460, "title", pic::programIcon);
+            // The real one opens the window once it is complete.
+            b.platform.controls.showWindow();
         };
         s.showIdealDial = [this](Bench &b) {
             log.push_back("ideal");

@@ -14,6 +14,7 @@
 #include "app/dispatch.h"
 #include "app/draw_strip.h"
 #include "app/start_sequence.h"
+#include "app/test_switch.h"
 #include "app/window_measurement_display.h"
 #include "bench/support/bench_clock.h"
 #include "contacts/realtime_priority.h"
