@@ -9,6 +9,9 @@ namespace kvl {
 
 enum class Contact { Nsi, Nsr, Nsa };
 
+// Digit lamps 1 to 12; 11 and 12 count the pulses that no digit has.
+constexpr int digitLampCount = 12;
+
 // The lamps, readouts and sliders that the capture, the evaluation and the
 // demonstration set, and the toggle the capture watches. They are controls
 // of the window, whose numbers only app/ knows: the window implements this
@@ -20,7 +23,6 @@ public:
 
     // The contact's lamp: lit while the contact is closed (level 1).
     virtual void showContact(Contact contact, int level) = 0;
-    // Digit lamps 1 to 12; 11 and 12 count the pulses that no digit has.
     virtual void showDigitLamp(int lamp, bool lit) = 0;
     // The readout's text and the slider's position of each measured value.
     virtual void showFrequency(const std::string &readout, int sliderPosition) = 0;

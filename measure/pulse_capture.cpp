@@ -42,14 +42,12 @@ constexpr int nsaChangesPerCycle = 2;
 // The last nsi slot is kept for the sentinel the evaluation writes at nsiCount.
 constexpr int nsiStorable = nsiSlots - 1;
 
-constexpr int digitLamps = 12;
-
 // Lamp k lights when pulse k closes, that is at an even count 2k; a 13th
 // pulse or more has no lamp.
 void lightDigitLamp(MeasurementDisplay &display, int nsiCount) {
     if (nsiCount < 2 || nsiCount % 2 != 0) return;
     const int lamp = nsiCount / 2;
-    if (lamp <= digitLamps) display.showDigitLamp(lamp, true);
+    if (lamp <= digitLampCount) display.showDigitLamp(lamp, true);
 }
 
 bool quietLongerThan(std::int32_t now, std::int32_t since, std::chrono::milliseconds quiet) {
