@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - setting the bounce compensation of the nsi contact.
+#include "app/bounce_compensation.h"
+
 #include <string>
 
 #include "app/command_texts.h"
-#include "app/dispatch.h"
 #include "app/number_reader.h"
 #include "platform/catalogue.h"
 

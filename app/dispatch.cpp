@@ -2,7 +2,10 @@
 // Korvalin dial tester - the event loop and the command table.
 #include "app/dispatch.h"
 
+#include "app/bounce_compensation.h"
+#include "app/layouts.h"
 #include "app/ten_cycle_charts.h"
+#include "app/test_switch.h"
 #include "measure/ideal_dial.h"
 #include "platform/catalogue.h"
 #include "strip/printing.h"

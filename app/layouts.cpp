@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - moving the lower window area between its layouts.
+#include "app/layouts.h"
+
 #include "app/command_texts.h"
-#include "app/dispatch.h"
 #include "app/number_reader.h"
 #include "platform/catalogue.h"
 

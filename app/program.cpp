@@ -9,6 +9,7 @@
 #include "app/shut_down.h"
 #include "app/start_sequence.h"
 #include "app/version.h"
+#include "app/window_measurement_display.h"
 #include "contacts/serial_contact_lines.h"
 #include "platform/qt/host_system.h"
 #include "platform/qt/qt_controls.h"
@@ -37,7 +38,8 @@ int runProgram(int argc, char **argv) {
 
     PulseRecord record;
     CycleHistory history;
-    Bench bench{platform, record, history, {}, {}, drawStrip};
+    WindowMeasurementDisplay display(controls);
+    Bench bench{platform, record, history, {}, {}, drawStrip, &display};
 
     if (startSequence(bench) == StartOutcome::Running) runEventLoop(bench);
     return shutDown(bench);

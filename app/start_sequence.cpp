@@ -58,7 +58,6 @@ StartOutcome startSequence(Bench &bench, const StartSteps &steps) {
     steps.discoverPorts(bench);
 
     steps.buildMainWindow(bench);
-    platform.controls.showWindow();
 
     bench.record.stripSlot = 0;
     steps.showIdealDial(bench);

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - switching the test on and off.
+#include "app/test_switch.h"
+
 #include <chrono>
 
 #include "app/command_texts.h"

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - taking a serial device only when no one else uses it,
 // and giving it back as it was found.
-#ifndef _WIN32
 #include "contacts/port_claim.h"
 
 #include <fcntl.h>
@@ -155,4 +154,3 @@ PortClaim::~PortClaim() {
 }
 
 }  // namespace kvl
-#endif  // _WIN32

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - finding other processes that have a device open.
-#ifndef _WIN32
 #include "contacts/port_holders.h"
 
 #include <dirent.h>
@@ -65,4 +64,3 @@ bool openedByAnotherProcess(dev_t device, const std::string &procRoot) {
 }
 
 }  // namespace kvl
-#endif  // _WIN32

@@ -30,11 +30,6 @@ int portNumber(const std::string &name) {
 std::optional<std::string> devicePathForPort(const std::string &name) {
     const int number = portNumber(name);
     if (number == 0) return std::nullopt;
-#ifdef _WIN32
-    // The system's own COM name, in its device namespace so that COM10 and
-    // above open as well.
-    return "\\\\.\\COM" + std::to_string(number);
-#else
     // Built-in UARTs first, then the USB adapters most users connect
     // through, then CDC-ACM adapters; fixed so that a port keeps its name
     // between runs.
@@ -44,7 +39,6 @@ std::optional<std::string> devicePathForPort(const std::string &name) {
     if (number <= builtInPorts + usbSerialPorts)
         return "/dev/ttyUSB" + std::to_string(number - builtInPorts - 1);
     return "/dev/ttyACM" + std::to_string(number - builtInPorts - usbSerialPorts - 1);
-#endif
 }
 
 }  // namespace kvl

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - a tty's line settings and modem-control outputs as
 // they were before this program changed them.
-#ifndef _WIN32
 #include "contacts/saved_line_state.h"
 
 #include <sys/ioctl.h>
@@ -37,4 +36,3 @@ void SavedLineState::restore(int fd) const {
 }
 
 }  // namespace kvl
-#endif  // _WIN32

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - the contact lines over a real serial port (Linux).
-#ifndef _WIN32
 #include "contacts/serial_contact_lines.h"
 
 #include <sys/ioctl.h>
@@ -285,4 +284,3 @@ const LineJournal *SerialContactLines::journal() const {
 }
 
 }  // namespace kvl
-#endif  // _WIN32

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - recognising the machine's own console line.
-#ifndef _WIN32
 #include "contacts/system_console.h"
 
 #include <sys/sysmacros.h>
@@ -70,4 +69,3 @@ bool isSystemConsole(dev_t device, const std::string &devicePath, const SystemRo
 }
 
 }  // namespace kvl
-#endif  // _WIN32

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - the modem status of a POSIX tty through its driver's ioctls.
-#ifdef __linux__
 #include "contacts/tty_modem_status.h"
 
 #include <cerrno>
@@ -195,5 +194,3 @@ void TtyModemStatus::pause(std::chrono::microseconds duration) {
 }
 
 }  // namespace kvl
-
-#endif  // __linux__

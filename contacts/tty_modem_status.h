@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - the modem status of a POSIX tty through its driver's ioctls.
-#pragma once
 // Linux only: the tick needs a timer that signals one thread.
-#ifdef __linux__
+#pragma once
 
 #include <atomic>
 #include <chrono>
@@ -54,5 +53,3 @@ private:
 };
 
 }  // namespace kvl
-
-#endif  // __linux__

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - UUCP lock files, as terminal programs and Qt's serial
 // port keep them for a device they use.
-#ifndef _WIN32
 #include "contacts/uucp_lock.h"
 
 #include <fcntl.h>
@@ -199,4 +198,3 @@ void UucpLock::release() {
 }
 
 }  // namespace kvl
-#endif  // _WIN32

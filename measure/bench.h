@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "measure/measurement_display.h"
 #include "measure/pulse_record.h"
 #include "platform/platform.h"
 #include "strip/cycle_history.h"
@@ -26,6 +27,8 @@ struct Bench {
     // road puts it, but what it shows belongs to the window, which this
     // folder does not know; so whoever assembles the bench sets it.
     void (*drawStrip)(Bench &) = nullptr;
+    // The lamps, readouts and toggle of the window, for the same reason.
+    MeasurementDisplay *display = nullptr;
 };
 
 }  // namespace kvl

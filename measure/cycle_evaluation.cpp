@@ -8,7 +8,6 @@
 #include <string>
 
 #include "measure/cycle_warnings.h"
-#include "platform/catalogue.h"
 
 namespace kvl {
 
@@ -56,7 +55,7 @@ std::int32_t closedPercentOf(std::int32_t closedSum, std::int32_t openSum) {
 
 void evaluateCycle(Bench &bench) {
     PulseRecord &record = bench.record;
-    Controls &controls = bench.platform.controls;
+    MeasurementDisplay &display = *bench.display;
     const int count = record.nsiCount;
     // The sentinel goes to index count; the capture never lets count pass the last slot.
     if (count < 1 || count > nsiSlots - 1) return;
@@ -78,14 +77,12 @@ void evaluateCycle(Bench &bench) {
     }
 
     record.pulseFrequency = frequencyOf(record.openSum + record.closedSum, periods);
-    controls.setText(ctl::frequencyReadout, oneDecimal(record.pulseFrequency));
     // The slider counts half-hertz steps; halves go to the even neighbour.
-    controls.setState(ctl::frequencySlider,
-                      static_cast<int>(std::lrint(double{record.pulseFrequency} * 2.0)));
+    display.showFrequency(oneDecimal(record.pulseFrequency),
+                          static_cast<int>(std::lrint(double{record.pulseFrequency} * 2.0)));
 
     record.closedPercent = closedPercentOf(record.closedSum, record.openSum);
-    controls.setText(ctl::ratioReadout, std::to_string(record.closedPercent));
-    controls.setState(ctl::ratioSlider, record.closedPercent);
+    display.showClosedPercent(std::to_string(record.closedPercent), record.closedPercent);
 
     // Sideways into the window's strip drawing, set by whoever made the bench.
     bench.drawStrip(bench);

@@ -2,8 +2,6 @@
 // Korvalin dial tester - the ideal-dial demonstration.
 #include "measure/ideal_dial.h"
 
-#include "platform/catalogue.h"
-
 namespace kvl {
 
 namespace {
@@ -41,22 +39,18 @@ void writeIdealCycle(PulseRecord &record) {
 
 void showIdealDial(Bench &bench) {
     PulseRecord &record = bench.record;
-    Controls &controls = bench.platform.controls;
+    MeasurementDisplay &display = *bench.display;
 
-    controls.setEnabled(ctl::runningTimeButton, false);
-    controls.setEnabled(ctl::leaveEvaluationButton, false);
-    controls.setEnabled(ctl::tenCycleLabel, false);
+    display.disableTenCycleEvaluation();
     record.demoMode = 1;
     record.cycleOrigin = 0;
 
-    for (int n = 1; n <= 10; ++n) controls.setPicture(ctl::digitLamp(n), pic::digitLampOn);
-    controls.setPicture(ctl::nsiLamp, pic::contactLampOn);
-    controls.setPicture(ctl::nsrLamp, pic::contactLampOn);
-    controls.setPicture(ctl::nsaLamp, pic::contactLampOff);
-    controls.setText(ctl::frequencyReadout, "10,0");
-    controls.setState(ctl::frequencySlider, idealFrequencySlider);
-    controls.setText(ctl::ratioReadout, "38");
-    controls.setState(ctl::ratioSlider, idealClosedPercent);
+    for (int n = 1; n <= 10; ++n) display.showDigitLamp(n, true);
+    display.showContact(Contact::Nsi, 1);
+    display.showContact(Contact::Nsr, 1);
+    display.showContact(Contact::Nsa, 0);
+    display.showFrequency("10,0", idealFrequencySlider);
+    display.showClosedPercent("38", idealClosedPercent);
 
     writeIdealCycle(record);
 
@@ -65,7 +59,7 @@ void showIdealDial(Bench &bench) {
     // and shown by the window's drawStrip, which the bench carries.
     for (int strip = 0; strip < demoStrips; ++strip) {
         bench.drawStrip(bench);
-        controls.repaintNow(ctl::stripView(record.stripSlot));
+        display.repaintStripNow(record.stripSlot);
     }
     record.demoMode = 0;
 }

@@ -2,11 +2,11 @@
 // Korvalin dial tester - the digit and contact lamps.
 #pragma once
 
-#include "platform/controls.h"
+#include "measure/measurement_display.h"
 
 namespace kvl {
 
-// Lamps 1012 and 1011 to highDigitLampOff, then 1001 to 1010 to digitLampOff.
-void resetDigitLamps(Controls &controls);
+// Puts out lamps 12 and 11, then 1 to 10.
+void resetDigitLamps(MeasurementDisplay &display);
 
 }  // namespace kvl

@@ -11,7 +11,6 @@
 #include "measure/cycle_warnings.h"
 #include "measure/journal_cursor.h"
 #include "measure/lamps.h"
-#include "platform/catalogue.h"
 #include "platform/line_journal.h"
 
 namespace kvl {
@@ -43,19 +42,12 @@ constexpr int nsaChangesPerCycle = 2;
 // The last nsi slot is kept for the sentinel the evaluation writes at nsiCount.
 constexpr int nsiStorable = nsiSlots - 1;
 
-int contactLampPicture(int level) {
-    return level ? pic::contactLampOn : pic::contactLampOff;
-}
-
-// Lamp k lights when pulse k closes, that is at an even count 2k; lamps 11 and
-// 12 have their own picture, and a 13th pulse or more has no lamp.
-void lightDigitLamp(Controls &controls, int nsiCount) {
+// Lamp k lights when pulse k closes, that is at an even count 2k; a 13th
+// pulse or more has no lamp.
+void lightDigitLamp(MeasurementDisplay &display, int nsiCount) {
     if (nsiCount < 2 || nsiCount % 2 != 0) return;
     const int lamp = nsiCount / 2;
-    if (lamp <= 10)
-        controls.setPicture(ctl::digitLamp(lamp), pic::digitLampOn);
-    else if (lamp <= 12)
-        controls.setPicture(ctl::digitLamp(lamp), pic::highDigitLampOn);
+    if (lamp <= digitLampCount) display.showDigitLamp(lamp, true);
 }
 
 bool quietLongerThan(std::int32_t now, std::int32_t since, std::chrono::milliseconds quiet) {
@@ -89,7 +81,7 @@ void emptyCycle(Bench &bench, CaptureState &state, std::int32_t now) {
     record.cycleEvaluated = 0;
     state.pulsesCut = false;
     if (state.spoiled && tickDiff(now, state.spoiledSince) > 0) state.spoiled = false;
-    resetDigitLamps(bench.platform.controls);
+    resetDigitLamps(*bench.display);
 }
 
 // The steps of one pass. `now` is the tick the step stands at: the tick
@@ -112,7 +104,7 @@ void takeNsa(Bench &bench, CaptureState &state, int level, std::int32_t now) {
         emptyCycle(bench, state, now);
     }
     record.nsaTimes[record.nsaCount] = now;
-    bench.platform.controls.setPicture(ctl::nsaLamp, contactLampPicture(level));
+    bench.display->showContact(Contact::Nsa, level);
     record.nsaState = level;
     record.nsaCount++;
     record.nsaAbsent = 0;
@@ -128,7 +120,7 @@ void takeNsr(Bench &bench, int level, std::int32_t now) {
         record.nsrTimes[record.nsrCount] = now;
         record.nsrCount++;
     }
-    bench.platform.controls.setPicture(ctl::nsrLamp, contactLampPicture(level));
+    bench.display->showContact(Contact::Nsr, level);
     record.nsrState = level;
 }
 
@@ -139,7 +131,7 @@ void takeNsi(Bench &bench, CaptureState &state, int first, int second, std::int3
     if (second != first || second == record.nsiState) return;
 
     record.nsiState = second;
-    bench.platform.controls.setPicture(ctl::nsiLamp, contactLampPicture(second));
+    bench.display->showContact(Contact::Nsi, second);
     state.lastNsiChange = now;
 
     // Every cycle starts with an opening, so that even indices are openings. A
@@ -154,7 +146,7 @@ void takeNsi(Bench &bench, CaptureState &state, int first, int second, std::int3
     }
     record.nsiTimes[record.nsiCount] = now;
     record.nsiCount++;
-    lightDigitLamp(bench.platform.controls, record.nsiCount);
+    lightDigitLamp(*bench.display, record.nsiCount);
 }
 
 // True when the cycle was evaluated: that holds the thread for a while
@@ -185,8 +177,7 @@ bool endCycleIfQuiet(Bench &bench, CaptureState &state, std::int32_t now) {
 std::optional<int> endingControl(Bench &bench, const WindowEvent &event) {
     if (event.kind == WindowEvent::Kind::Control && event.control != WindowEvent::windowItself)
         return event.control;
-    if (bench.platform.controls.state(ctl::testToggle) == 0) return ctl::testToggle;
-    return std::nullopt;
+    return bench.display->releasedToggle();
 }
 
 // Without a journal (a port whose driver keeps none) the lines can only be
@@ -341,7 +332,7 @@ int replayJournal(Bench &bench, CaptureState &state, const LineJournal &journal)
 
 int runCapture(Bench &bench) {
     PulseRecord &record = bench.record;
-    Controls &controls = bench.platform.controls;
+    MeasurementDisplay &display = *bench.display;
 
     record.nsaAbsent = 1;
     record.nsaState = 0;
@@ -349,16 +340,14 @@ int runCapture(Bench &bench) {
     record.nsaCount = 0;
     record.nsiCount = 0;
     record.nsrCount = 0;
-    resetDigitLamps(controls);
-    controls.setText(ctl::frequencyReadout, "0,0");
-    controls.setState(ctl::frequencySlider, 0);
-    controls.setText(ctl::ratioReadout, "0");
-    controls.setState(ctl::ratioSlider, 0);
+    resetDigitLamps(display);
+    display.showFrequency("0,0", 0);
+    display.showClosedPercent("0", 0);
 
     CaptureState state;
     const LineJournal *journal = bench.platform.lines.journal();
     const int endedBy = journal ? replayJournal(bench, state, *journal) : sampleLines(bench, state);
-    controls.setState(ctl::testToggle, 0);
+    display.releaseToggle();
     return endedBy;
 }
 

@@ -26,7 +26,8 @@ sets=(program tests)
 [ $with_qemu -eq 1 ] && sets+=(qemu)
 scripts/install-deps.sh "${sets[@]}"
 [ $with_qemu -eq 1 ] && tests/qemu/fetch-guest.sh
-scripts/build.sh ${sanitize[@]+"${sanitize[@]}"}
+# Compiler warnings fail the build here.
+scripts/build.sh ${sanitize[@]+"${sanitize[@]}"} -DKVL_WERROR=ON
 dir=build
 [ ${#sanitize[@]} -gt 0 ] && dir=build-sanitize
 

@@ -74,7 +74,9 @@ TEST(BuiltInPictures, EveryPictureHasItsExactSizeAndFormat) {
         EXPECT_EQ(p.height(), c.height) << c.number;
         EXPECT_EQ(p.hasAlpha(), c.masked) << c.number;
         // 24-bit pictures hand out their rows as red, green, blue bytes.
-        if (!c.masked) EXPECT_NE(p.rgbRow(0), nullptr) << c.number;
+        if (!c.masked) {
+            EXPECT_NE(p.rgbRow(0), nullptr) << c.number;
+        }
     }
 }
 
@@ -94,8 +96,12 @@ TEST(BuiltInPictures, LampsAreRoundWithOutlineRimBodyAndHighlight) {
             for (int x = 0; x < 16; ++x) {
                 const double dx = x - 7, dy = y - 7;
                 const double d2 = dx * dx + dy * dy;
-                if (d2 > 7.6 * 7.6) EXPECT_EQ(lamp.alpha(x, y), 0) << x << "," << y;
-                if (d2 <= 6.9 * 6.9) EXPECT_EQ(lamp.alpha(x, y), 255) << x << "," << y;
+                if (d2 > 7.6 * 7.6) {
+                    EXPECT_EQ(lamp.alpha(x, y), 0) << x << "," << y;
+                }
+                if (d2 <= 6.9 * 6.9) {
+                    EXPECT_EQ(lamp.alpha(x, y), 255) << x << "," << y;
+                }
             }
         for (int x : {0, 15})
             for (int y : {0, 15}) EXPECT_EQ(lamp.alpha(x, y), 0);

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Korvalin dial tester - the folders depend in one direction: app/ knows
-# everything, the folders below it never include app/, and the drawing code
-# of strips, charts, reference and resources knows picture numbers but not
-# the window's control numbers.
+# everything, the folders below it never include app/, the drawing code of
+# strips, charts, reference and resources knows picture numbers but not the
+# window's control numbers, and the measuring knows neither.
 set -uo pipefail
 src="${KVL_SOURCE_DIR:-$(cd "$(dirname "$0")/.." && pwd)}"
 cd "$src" || exit 1
@@ -36,6 +36,10 @@ forbid "only app/ includes app/" 'app/' \
 # controls; it moves to app/ with the rest of what the window shows.
 forbid "drawing code includes no control numbers" 'platform/catalogue\.h' \
     strip evaluation reference resources -- strip/printing.cpp
+# The measuring sets lamps, readouts and the toggle through the display the
+# window hands it (measure/measurement_display.h).
+forbid "measuring code includes no control or picture numbers" \
+    'platform/(picture_)?catalogue\.h' measure
 
 [ $failed -eq 0 ] && echo "every folder depends in one direction"
 exit $failed

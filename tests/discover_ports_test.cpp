@@ -119,7 +119,9 @@ TEST_P(DiscoverPorts, ReportsAndSettles) {
     for (int n = 0; n < 26; ++n) EXPECT_EQ(probed[n], "COM" + std::to_string(n + 1));
     const std::size_t recheck = c.chooserTitle.empty() ? 0 : 1;
     EXPECT_EQ(fake.lines.openAttempts.size(), 26 + recheck);
-    if (recheck) EXPECT_EQ(fake.lines.openAttempts.back(), "COM" + c.answers.back());
+    if (recheck) {
+        EXPECT_EQ(fake.lines.openAttempts.back(), "COM" + c.answers.back());
+    }
     // Every port opened is closed again: the test opens it later.
     EXPECT_TRUE(fake.lines.openPort.empty());
     const bool recheckOpened = recheck && !c.selected.empty();

@@ -54,12 +54,18 @@ protected:
         const bool tablePage = page == "3/3";
         EXPECT_EQ(visible(ctl::dialTable), tablePage) << page;
         EXPECT_EQ(visible(ctl::helpPicture), !tablePage) << page;
-        if (page == "1/3") EXPECT_EQ(c.picture(ctl::helpPicture), pic::wiringPicture);
-        if (page == "2/3") EXPECT_EQ(c.picture(ctl::helpPicture), pic::relayInterfacePicture);
+        if (page == "1/3") {
+            EXPECT_EQ(c.picture(ctl::helpPicture), pic::wiringPicture);
+        }
+        if (page == "2/3") {
+            EXPECT_EQ(c.picture(ctl::helpPicture), pic::relayInterfacePicture);
+        }
     }
     void expectCommandsEnabled(bool on) {
         for (int id : commandControls)
-            if (id != ctl::testToggle) EXPECT_EQ(enabled(id), on) << "command " << id;
+            if (id != ctl::testToggle) {
+                EXPECT_EQ(enabled(id), on) << "command " << id;
+            }
         EXPECT_TRUE(enabled(ctl::testToggle));
     }
     void setBounce(const std::string &answer) {

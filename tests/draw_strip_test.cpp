@@ -211,7 +211,9 @@ TEST_F(StripTest, ToneIsTheClipOfThePulseCountOrTheBeep) {
         EXPECT_EQ(f.sound.played, c.clips) << "N " << c.nsiCount;
         EXPECT_EQ(f.sound.beeps, c.beeps) << "N " << c.nsiCount;
         for (int clip : f.sound.played)
-            if (c.nsiCount / 2 > 12) EXPECT_EQ(f.sound.clips.count(clip), 0u) << "silent";
+            if (c.nsiCount / 2 > 12) {
+                EXPECT_EQ(f.sound.clips.count(clip), 0u) << "silent";
+            }
     }
 }
 

@@ -500,8 +500,12 @@ TEST(EvaluationCharts, OnlyTheChartDrawnLastIsShownAndOnlyExitStaysUsable) {
         EXPECT_FALSE(c.isVisible(ctl::stripScrollArea));
         EXPECT_EQ(c.isVisible(ctl::runningTimeChartView), s.runningShown);
         EXPECT_EQ(c.isVisible(ctl::pulsePauseChartView), s.pulsePauseShown);
-        if (s.runningShown) EXPECT_EQ(c.picture(ctl::runningTimeChartView), pic::runningTimeChart);
-        if (s.pulsePauseShown) EXPECT_EQ(c.picture(ctl::pulsePauseChartView), pic::pulsePauseChart);
+        if (s.runningShown) {
+            EXPECT_EQ(c.picture(ctl::runningTimeChartView), pic::runningTimeChart);
+        }
+        if (s.pulsePauseShown) {
+            EXPECT_EQ(c.picture(ctl::pulsePauseChartView), pic::pulsePauseChart);
+        }
         for (int id : test::commandControls)
             EXPECT_EQ(c.isEnabled(id), id == ctl::exitButton) << "command " << id;
         for (int id : {ctl::tenCycleLabel, ctl::runningTimeButton, ctl::pulsePauseButton,

@@ -261,7 +261,8 @@ TEST_F(HungAdapter, SwitchingOnTellsThatNoTestIsPossible) {
     SerialContactLines contactLines = lines();
     Platform platform{fake.controls, fake.pictures, fake.events, fake.dialogs,
                       fake.sound,    contactLines,  fake.clock,  fake.system};
-    Bench bench{platform, fake.record, fake.history, "COM5", "/home/user/dials/"};
+    Bench bench{platform,  fake.record,  fake.history, "COM5", "/home/user/dials/",
+                drawStrip, &fake.display};
     fake.controls.at(ctl::testToggle).state = 1;
 
     const milliseconds took = timeOf([&] { dispatchControl(bench, ctl::testToggle); });

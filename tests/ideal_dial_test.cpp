@@ -41,7 +41,8 @@ struct DemoBench {
     RepaintWatch controls{fake.record};
     Platform platform{controls,   fake.pictures, fake.events, fake.dialogs,
                       fake.sound, fake.lines,    fake.clock,  fake.system};
-    Bench bench{platform, fake.record, fake.history, "", "/home/user/dials/", drawStrip};
+    WindowMeasurementDisplay display{controls};
+    Bench bench{platform, fake.record, fake.history, "", "/home/user/dials/", drawStrip, &display};
 };
 
 TEST(IdealDial, WritesAPerfectDigitZeroAndShowsItTenTimes) {

@@ -30,10 +30,10 @@ struct Expected {
     int id;
     const char *kind;  // "label", "button", "toggle", "trackbar", "image", "list", "scroll"
     Rect rect;         // as shown: image views take their picture's size
-    std::string text;
-    std::optional<Rgb> front;
-    std::optional<Rgb> back;
-    std::string toolTip;
+    std::string text{};
+    std::optional<Rgb> front{};
+    std::optional<Rgb> back{};
+    std::string toolTip{};
     bool visible = true;
     bool enabled = true;
 };

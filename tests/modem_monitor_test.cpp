@@ -604,10 +604,14 @@ TEST(ModemMonitorStop, EndsEvenWhenWakeUpsAreLostAndCanBeRepeated) {
         source.interruptsToLose = 3;
         ModemMonitor monitor(source);
         monitor.start();
-        if (waitSupported) ASSERT_TRUE(eventually([&] { return source.waitsBegun() > 0; }));
+        if (waitSupported) {
+            ASSERT_TRUE(eventually([&] { return source.waitsBegun() > 0; }));
+        }
         monitor.stop();
         EXPECT_EQ(monitor.mode(), ModemMonitor::Mode::Idle);
-        if (waitSupported) EXPECT_GT(source.interrupts(), source.interruptsToLose);
+        if (waitSupported) {
+            EXPECT_GT(source.interrupts(), source.interruptsToLose);
+        }
         monitor.stop();
     }
 }

@@ -73,7 +73,9 @@ TEST(Picture, FilledCircleIsTwoRPlusOneAcross) {
         for (int y = 0; y < 30; ++y) down += p.pixel(15, y) == colours::red;
         EXPECT_EQ(across, 2 * r + 1) << "r " << r;
         EXPECT_EQ(down, 2 * r + 1) << "r " << r;
-        if (r > 0) EXPECT_NE(p.pixel(15 - r, 15 - r), colours::red) << "corner of r " << r;
+        if (r > 0) {
+            EXPECT_NE(p.pixel(15 - r, 15 - r), colours::red) << "corner of r " << r;
+        }
     }
 }
 

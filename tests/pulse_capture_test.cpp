@@ -240,10 +240,13 @@ TEST(PulseCapture, WithoutNsaFewerThanFourChangesAreDroppedAfter90msOfQuiet) {
         EXPECT_EQ(before->record.nsiCount, count);
         EXPECT_EQ(after->record.nsiCount, c.dropped ? 0 : count);
         ASSERT_EQ(rig.evaluations.size(), c.dropped ? 0u : 1u);
-        if (!c.dropped) EXPECT_EQ(rig.evaluations[0].tick, rig.tickAt(last + 101));
+        if (!c.dropped) {
+            EXPECT_EQ(rig.evaluations[0].tick, rig.tickAt(last + 101));
+        }
         for (const PassView &p : rig.passes)
-            if (tickDiff(p.tick, after->tick) >= 0 && c.dropped)
+            if (tickDiff(p.tick, after->tick) >= 0 && c.dropped) {
                 ASSERT_EQ(p.record.nsiCount, 0) << "at " << tickDiff(p.tick, rig.start);
+            }
         EXPECT_EQ(rig.fake.controls.picture(ctl::digitLamp(1)), pic::digitLampOff);
         EXPECT_EQ(rig.fake.record.nsaCount, 0);
     }
@@ -850,7 +853,8 @@ TEST(PulseCapture, APortThatStopsAnsweringEndsTheCaptureWithoutAStrip) {
 
 TEST(Lamps, ResetPutsOutTheHighLampsFirstThenOneToTen) {
     FakeControls controls;
-    resetDigitLamps(controls);
+    WindowMeasurementDisplay display{controls};
+    resetDigitLamps(display);
     std::vector<std::pair<int, int>> expected = {{ctl::digitLamp(12), pic::highDigitLampOff},
                                                  {ctl::digitLamp(11), pic::highDigitLampOff}};
     for (int n = 1; n <= 10; ++n) expected.emplace_back(ctl::digitLamp(n), pic::digitLampOff);

@@ -88,7 +88,9 @@ TEST_F(SerialContactLinesPty, HoldsThePortExclusivelyUntilClosed) {
     EXPECT_FALSE(second.openContactPort("COM7")) << "a second open of a held port";
     // The failed open must not take the exclusive flag away from the holder.
     const int flag = exclusiveFlag();
-    if (flag >= 0) EXPECT_EQ(flag, 1) << "other programs could open the held port";
+    if (flag >= 0) {
+        EXPECT_EQ(flag, 1) << "other programs could open the held port";
+    }
 
     // Opening again on the same lines fails and keeps the open connection:
     // the port stays held, so others still cannot have it.
@@ -97,7 +99,9 @@ TEST_F(SerialContactLinesPty, HoldsThePortExclusivelyUntilClosed) {
     EXPECT_FALSE(second.openContactPort("COM7")) << "the failed reopen released the port";
 
     first.closeContactPort();
-    if (flag >= 0) EXPECT_EQ(exclusiveFlag(), 0) << "closing left the tty exclusive";
+    if (flag >= 0) {
+        EXPECT_EQ(exclusiveFlag(), 0) << "closing left the tty exclusive";
+    }
     EXPECT_TRUE(second.openContactPort("COM7")) << "closing did not release the port";
     EXPECT_FALSE(first.openContactPort("COM7"));
     EXPECT_TRUE(first.openContactPort("COM8"));

@@ -95,6 +95,8 @@ protected:
         s.buildMainWindow = [this](Bench &b) {
             log.push_back("window");
             b.platform.controls.createWindow(1280, 460, "title", pic::programIcon);
+            // The real one opens the window once it is complete.
+            b.platform.controls.showWindow();
         };
         s.showIdealDial = [this](Bench &b) {
             log.push_back("ideal");
@@ -112,7 +114,8 @@ protected:
     LoggingPictures pictures{log};
     Platform platform{controls, pictures, fake.events, fake.dialogs,
                       sound,    lines,    fake.clock,  system};
-    Bench bench{platform, fake.record, fake.history, "", "", drawStrip};
+    WindowMeasurementDisplay display{controls};
+    Bench bench{platform, fake.record, fake.history, "", "", drawStrip, &display};
     bool windowExistedAtDiscovery = true;
     int stripSlotAtDemo = -1;
 };

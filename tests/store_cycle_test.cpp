@@ -66,8 +66,9 @@ TEST(CycleHistory, SetsOfTenAreAcceptedByTheSumRule) {
                                               : std::vector<std::pair<int, int>>{}))
             << c.name;
         EXPECT_EQ(h.cycleCounts.has_value(), !c.accepted) << c.name;
-        if (!c.accepted)
+        if (!c.accepted) {
             for (int n = 1; n <= 10; ++n) EXPECT_EQ((*h.cycleCounts)[n], c.counts[n - 1]);
+        }
         for (int n = 1; n <= 10; ++n) {
             const int count = c.counts[n - 1];
             const auto &slot = h.cycleTimes[n];

@@ -102,7 +102,9 @@ TEST(WavClip, OddFilesGiveWhatTheyHoldAndNeverReadPastTheirEnd) {
         SCOPED_TRACE(c.name);
         const std::optional<PcmClip> clip = readPcmWav(c.wav);
         ASSERT_EQ(clip.has_value(), c.readable);
-        if (clip) EXPECT_EQ(clip->samples, c.expected);
+        if (clip) {
+            EXPECT_EQ(clip->samples, c.expected);
+        }
     }
 }
 

@@ -14,6 +14,8 @@
 #include "app/dispatch.h"
 #include "app/draw_strip.h"
 #include "app/start_sequence.h"
+#include "app/test_switch.h"
+#include "app/window_measurement_display.h"
 #include "bench/support/bench_clock.h"
 #include "contacts/realtime_priority.h"
 #include "contacts/serial_contact_lines.h"
@@ -157,7 +159,8 @@ struct LiveProgram::Parts {
     CycleHistory history;
     Recorder recorder{qtEvents, bench, driver};
     Platform platform{controls, pictures, recorder, dialogs, sound, lines, clock, system};
-    Bench bench{platform, record, history, {}, {}, noteEvaluationAndDrawStrip};
+    WindowMeasurementDisplay display{controls};
+    Bench bench{platform, record, history, {}, {}, noteEvaluationAndDrawStrip, &display};
     StartUpTimes startUp;
 };
 

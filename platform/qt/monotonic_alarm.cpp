@@ -2,13 +2,11 @@
 // Korvalin dial tester - wakes the Qt event loop at a moment of the monotonic clock.
 #include "platform/qt/monotonic_alarm.h"
 
-#include <QSocketNotifier>
-#include <ctime>
-
-#ifdef __linux__
 #include <sys/timerfd.h>
 #include <unistd.h>
-#endif
+
+#include <QSocketNotifier>
+#include <ctime>
 
 namespace kvl {
 
@@ -23,8 +21,6 @@ std::int64_t monotonicNanoseconds() {
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<std::int64_t>(now.tv_sec) * nanosecondsPerSecond + now.tv_nsec;
 }
-
-#ifdef __linux__
 
 MonotonicAlarm::MonotonicAlarm() {
     m_fd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
@@ -58,17 +54,6 @@ void MonotonicAlarm::cancel() {
     const itimerspec off{};
     timerfd_settime(m_fd, 0, &off, nullptr);
 }
-
-#else
-
-MonotonicAlarm::MonotonicAlarm() = default;
-MonotonicAlarm::~MonotonicAlarm() = default;
-void MonotonicAlarm::ringAt(std::int64_t monotonicNs) {
-    m_moment = monotonicNs;
-}
-void MonotonicAlarm::cancel() {}
-
-#endif
 
 bool MonotonicAlarm::due() const {
     return monotonicNanoseconds() >= m_moment;

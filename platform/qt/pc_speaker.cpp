@@ -3,8 +3,6 @@
 // drive it through an input device that takes tones.
 #include "platform/qt/pc_speaker.h"
 
-#ifdef __linux__
-
 #include <fcntl.h>
 #include <linux/input.h>
 #include <unistd.h>
@@ -106,20 +104,3 @@ bool PcSpeaker::tone(int frequencyHz) {
 }
 
 }  // namespace kvl
-
-#else  // no input devices that take tones
-
-namespace kvl {
-
-std::unique_ptr<PcSpeaker> PcSpeaker::find(const std::string &, const std::string &) {
-    return nullptr;
-}
-PcSpeaker::PcSpeaker(int fd) : m_fd(fd) {}
-PcSpeaker::~PcSpeaker() = default;
-bool PcSpeaker::tone(int) {
-    return false;
-}
-
-}  // namespace kvl
-
-#endif  // __linux__

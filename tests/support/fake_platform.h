@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/draw_strip.h"
+#include "app/window_measurement_display.h"
 #include "measure/bench.h"
 #include "platform/line_journal.h"
 #include "platform/platform.h"
@@ -359,7 +360,8 @@ struct FakePlatform {
     Platform platform{controls, pictures, events, dialogs, sound, lines, clock, system};
     PulseRecord record;
     CycleHistory history;
-    Bench bench{platform, record, history, "", "/home/user/dials/", drawStrip};
+    WindowMeasurementDisplay display{controls};
+    Bench bench{platform, record, history, "", "/home/user/dials/", drawStrip, &display};
 };
 
 }  // namespace kvl::test

@@ -47,7 +47,8 @@ struct QtWindowBench {
     Platform platform{controls, pictures, events, dialogs, sound, lines, clock, system};
     PulseRecord record;
     CycleHistory history;
-    Bench bench{platform, record, history, "", "/home/user/dials/", drawStrip};
+    WindowMeasurementDisplay display{controls};
+    Bench bench{platform, record, history, "", "/home/user/dials/", drawStrip, &display};
 };
 
 // What the screen shows of the whole client area, and the colour at a point.

@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Korvalin dial tester - switching the test on and off.
+#pragma once
+
+#include "measure/bench.h"
+
+namespace kvl {
+
+// Opens the selected port, drives RTS and runs the capture until the test is
+// switched off or another control is used.
+void switchTestOn(Bench &bench);
+void switchTestOff(Bench &bench);
+
+// switchTestOn as the dispatcher runs it: the action of the control that
+// ended the capture runs afterwards, and false means that action ends the program.
+bool switchTestOnAndDispatch(Bench &bench);
+
+}  // namespace kvl
