@@ -59,9 +59,7 @@ public:
 
     // --- operations -----------------------------------------------------
     virtual void setVisible(int id, bool visible) = 0;
-    virtual bool isVisible(int id) const = 0;
     virtual void setEnabled(int id, bool enabled) = 0;
-    virtual bool isEnabled(int id) const = 0;
     virtual void setText(int id, const std::string &text) = 0;
     virtual std::string text(int id) const = 0;
     // Toggle: 1 pressed, 0 released. Track bar: its position.
@@ -69,16 +67,11 @@ public:
     virtual int state(int id) const = 0;
     // The view shows picture `pictureNumber` of the picture store as it is now.
     virtual void setPicture(int viewId, int pictureNumber) = 0;
-    virtual int picture(int viewId) const = 0;
     // Repaints one control at once, without waiting for window events.
     virtual void repaintNow(int id) = 0;
     virtual void setScrollInnerWidth(int id, int width) = 0;
-    virtual int scrollInnerWidth(int id) const = 0;
     virtual void setScrollPosition(int id, int x) = 0;
-    virtual int scrollPosition(int id) const = 0;
     virtual void addListRow(int id, const std::vector<std::string> &cells) = 0;
-    virtual int listRowCount(int id) const = 0;
-    virtual int listColumnCount(int id) const = 0;
     virtual std::string listColumnTitle(int id, int column) const = 0;
     virtual std::string listCell(int id, int row, int column) const = 0;
 };

@@ -193,8 +193,8 @@ TEST_F(MainWindowTest, EveryControlHasItsKindPlaceTextColoursToolTipAndState) {
         else
             EXPECT_EQ(window.controls.text(e.id), e.text);
         EXPECT_EQ(w->toolTip().toStdString(), e.toolTip);
-        EXPECT_EQ(window.controls.isVisible(e.id), e.visible);
-        EXPECT_EQ(window.controls.isEnabled(e.id), e.enabled);
+        EXPECT_EQ(test::isVisible(window.controls, e.id), e.visible);
+        EXPECT_EQ(test::isEnabled(window.controls, e.id), e.enabled);
         if (auto *label = qobject_cast<QLabel *>(w); label && label->pixmap().isNull()) {
             const QPoint at = w->mapTo(window.controls.client(), QPoint(0, 0));
             const Rect r{at.x(), at.y(), w->width(), w->height()};
@@ -231,7 +231,7 @@ TEST_F(MainWindowTest, DialTableHasItsSevenColumnsWithTitlesAndWidths) {
         {"nsa", 50},
         {"RTS", 100},
         {"Bemerkungen und Besonderheiten", 430}};
-    ASSERT_EQ(window.controls.listColumnCount(ctl::dialTable), 7);
+    ASSERT_EQ(test::listColumnCount(window.controls, ctl::dialTable), 7);
     auto *table = qobject_cast<QTableWidget *>(widget(ctl::dialTable));
     ASSERT_NE(table, nullptr);
     for (int c = 0; c < 7; ++c) {
@@ -359,7 +359,7 @@ TEST_F(MainWindowTest, OnlyTheFirstStripViewLiesInTheInnerAreaUntilItGrows) {
     window.controls.setScrollInnerWidth(ctl::stripScrollArea, 2900);
     window.controls.setScrollPosition(ctl::stripScrollArea, 1450);
     QApplication::processEvents();
-    EXPECT_EQ(window.controls.scrollPosition(ctl::stripScrollArea), 1450);
+    EXPECT_EQ(test::scrollPosition(window.controls, ctl::stripScrollArea), 1450);
     EXPECT_EQ(rgbAt(grab(), 100, 300), colours::red);
 }
 
@@ -524,7 +524,7 @@ TEST(MainWindowFailures, MissingBuiltInPicturesLeaveEmptyViewsOfTheCreatedSize) 
     ASSERT_NE(window.controls.widget(ctl::digitLamp(1)), nullptr);
     EXPECT_EQ(window.controls.widget(ctl::digitLamp(1))->size(), QSize(10, 10));
     EXPECT_EQ(window.controls.widget(ctl::dialPhotoView)->size(), QSize(100, 100));
-    EXPECT_EQ(window.controls.picture(ctl::digitLamp(1)), pic::digitLampOff);
+    EXPECT_EQ(test::picture(window.controls, ctl::digitLamp(1)), pic::digitLampOff);
     // The lamp comes as soon as its picture is there.
     test::putStandInPictures(store);
     window.controls.setPicture(ctl::digitLamp(1), pic::digitLampOn);
@@ -534,20 +534,20 @@ TEST(MainWindowFailures, MissingBuiltInPicturesLeaveEmptyViewsOfTheCreatedSize) 
 TEST_F(MainWindowTest, StartsInTheMeasurementLayout) {
     for (int id : {ctl::stripScrollArea, ctl::creditLabel, ctl::tenCycleLabel,
                    ctl::runningTimeButton, ctl::pulsePauseButton, ctl::leaveEvaluationButton})
-        EXPECT_TRUE(window.controls.isVisible(id)) << id;
+        EXPECT_TRUE(test::isVisible(window.controls, id)) << id;
     for (int id = ctl::firstEvaluationFrameBar; id <= ctl::lastEvaluationFrameBar; ++id)
-        EXPECT_TRUE(window.controls.isVisible(id)) << id;
+        EXPECT_TRUE(test::isVisible(window.controls, id)) << id;
     for (int id : {ctl::helpPicture, ctl::helpPageButton, ctl::dialTable, ctl::runningTimeChartView,
                    ctl::pulsePauseChartView})
-        EXPECT_FALSE(window.controls.isVisible(id)) << id;
+        EXPECT_FALSE(test::isVisible(window.controls, id)) << id;
     for (int id : {ctl::testToggle, ctl::idealDialButton, ctl::printButton, ctl::saveButton,
                    ctl::helpButton, ctl::exitButton, ctl::bounceButton})
-        EXPECT_TRUE(window.controls.isEnabled(id)) << id;
+        EXPECT_TRUE(test::isEnabled(window.controls, id)) << id;
     EXPECT_EQ(window.controls.state(ctl::testToggle), 0);
     EXPECT_EQ(window.controls.state(ctl::frequencySlider), 14);
     EXPECT_EQ(window.controls.state(ctl::ratioSlider), 0);
     EXPECT_EQ(window.controls.text(ctl::helpPageButton), "");
-    EXPECT_EQ(window.controls.scrollInnerWidth(ctl::stripScrollArea), 1400);
+    EXPECT_EQ(test::scrollInnerWidth(window.controls, ctl::stripScrollArea), 1400);
     const std::string credit = window.controls.text(ctl::creditLabel);
     EXPECT_FALSE(credit.empty());
     const QImage shown = grab();

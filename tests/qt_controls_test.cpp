@@ -145,7 +145,7 @@ TEST_F(QtControlsTest, DisabledButtonDeliversNothing) {
     controls.setEnabled(110, false);
     userClick(controls.widget(110));
     EXPECT_TRUE(drain().empty());
-    EXPECT_FALSE(controls.isEnabled(110));
+    EXPECT_FALSE(test::isEnabled(controls, 110));
 }
 
 TEST_F(QtControlsTest, CloseRequestIsDeliveredAndTheWindowStaysOpen) {
@@ -218,8 +218,9 @@ TEST_F(QtControlsTest, ListRowsAndCellsReadBackByRowAndColumn) {
                           Cell{1, 2, ""}, Cell{2, 2, "br frei lassen"}, Cell{3, 0, "kurz"},
                           Cell{3, 1, ""}, Cell{4, 0, ""}, Cell{-1, 0, ""}, Cell{1, 7, ""}})
         EXPECT_EQ(controls.listCell(907, c.row, c.column), c.text) << c.row << "/" << c.column;
-    EXPECT_EQ(controls.listRowCount(907), 4);
-    EXPECT_EQ(controls.listColumnCount(907), 3) << "a row with too many cells adds no column";
+    EXPECT_EQ(test::listRowCount(controls, 907), 4);
+    EXPECT_EQ(test::listColumnCount(controls, 907), 3)
+        << "a row with too many cells adds no column";
     EXPECT_EQ(controls.listColumnTitle(907, 2), "Bemerkungen");
     EXPECT_EQ(controls.listColumnTitle(907, 3), "");
     // What the user sees: the list's text colour on its background.
@@ -230,24 +231,24 @@ TEST_F(QtControlsTest, ListRowsAndCellsReadBackByRowAndColumn) {
 }
 
 TEST_F(QtControlsTest, ScrollAreaHoldsItsInnerWidthAndPositionAlsoWhileHidden) {
-    EXPECT_EQ(controls.scrollInnerWidth(172), 400);
+    EXPECT_EQ(test::scrollInnerWidth(controls, 172), 400);
     auto *area = static_cast<QScrollArea *>(controls.widget(172));
     EXPECT_EQ(area->frameShape(), QFrame::NoFrame);
     EXPECT_EQ(area->horizontalScrollBar()->singleStep(), 10);
     controls.setVisible(172, false);
     controls.setScrollInnerWidth(172, 1000);
     controls.setScrollPosition(172, 450);
-    EXPECT_EQ(controls.scrollPosition(172), 450);
+    EXPECT_EQ(test::scrollPosition(controls, 172), 450);
     controls.setVisible(172, true);
     QApplication::processEvents();
-    EXPECT_EQ(controls.scrollInnerWidth(172), 1000);
-    EXPECT_EQ(controls.scrollPosition(172), 450);
+    EXPECT_EQ(test::scrollInnerWidth(controls, 172), 1000);
+    EXPECT_EQ(test::scrollPosition(controls, 172), 450);
     EXPECT_EQ(controls.widget(32)->mapTo(area->viewport(), QPoint(0, 0)), QPoint(0, 0))
         << "the second view stands at the area's left edge";
     controls.setScrollPosition(172, 5000);
-    EXPECT_EQ(controls.scrollPosition(172), 1000 - 300) << "no further than the inner area";
+    EXPECT_EQ(test::scrollPosition(controls, 172), 1000 - 300) << "no further than the inner area";
     controls.setScrollInnerWidth(172, 200);
-    EXPECT_EQ(controls.scrollPosition(172), 0);
+    EXPECT_EQ(test::scrollPosition(controls, 172), 0);
 }
 
 TEST_F(QtControlsTest, ViewFollowsARedrawnOrReplacedPicture) {
@@ -268,7 +269,7 @@ TEST_F(QtControlsTest, ViewFollowsARedrawnOrReplacedPicture) {
     controls.setPicture(31, 31);
     EXPECT_EQ(controls.widget(31)->size(), QSize(50, 20));
     EXPECT_EQ(test::rgbAt(test::grabWindow(controls), 20, 160), colours::red);
-    EXPECT_EQ(controls.picture(31), 31);
+    EXPECT_EQ(test::picture(controls, 31), 31);
 }
 
 TEST_F(QtControlsTest, LampSwitchesBetweenItsPictures) {
@@ -278,7 +279,7 @@ TEST_F(QtControlsTest, LampSwitchesBetweenItsPictures) {
     EXPECT_EQ(test::rgbAt(test::grabWindow(controls), 17, 137), (Rgb{0, 255, 0}));
     controls.setPicture(1001, 500);
     EXPECT_EQ(test::rgbAt(test::grabWindow(controls), 17, 137), (Rgb{0, 91, 91}));
-    EXPECT_EQ(controls.picture(1001), 500);
+    EXPECT_EQ(test::picture(controls, 1001), 500);
 }
 
 TEST_F(QtControlsTest, ButtonTextsAreShownAsTheyAre) {
@@ -296,11 +297,11 @@ TEST_F(QtControlsTest, UnknownNumbersAreIgnoredAndReadAsEmpty) {
     controls.setPicture(110, 500);  // not an image view
     EXPECT_EQ(controls.text(4242), "");
     EXPECT_EQ(controls.state(4242), 0);
-    EXPECT_FALSE(controls.isVisible(4242));
-    EXPECT_FALSE(controls.isEnabled(4242));
-    EXPECT_EQ(controls.listRowCount(4242), 0);
+    EXPECT_FALSE(test::isVisible(controls, 4242));
+    EXPECT_FALSE(test::isEnabled(controls, 4242));
+    EXPECT_EQ(test::listRowCount(controls, 4242), 0);
     EXPECT_EQ(controls.listCell(4242, 0, 0), "");
-    EXPECT_EQ(controls.scrollPosition(4242), 0);
+    EXPECT_EQ(test::scrollPosition(controls, 4242), 0);
     EXPECT_EQ(controls.text(110), "Knopf");
 }
 

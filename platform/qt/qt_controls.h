@@ -35,23 +35,16 @@ public:
     void destroyAll() override;
 
     void setVisible(int id, bool visible) override;
-    bool isVisible(int id) const override;
     void setEnabled(int id, bool enabled) override;
-    bool isEnabled(int id) const override;
     void setText(int id, const std::string &text) override;
     std::string text(int id) const override;
     void setState(int id, int state) override;
     int state(int id) const override;
     void setPicture(int viewId, int pictureNumber) override;
-    int picture(int viewId) const override;
     void repaintNow(int id) override;
     void setScrollInnerWidth(int id, int width) override;
-    int scrollInnerWidth(int id) const override;
     void setScrollPosition(int id, int x) override;
-    int scrollPosition(int id) const override;
     void addListRow(int id, const std::vector<std::string> &cells) override;
-    int listRowCount(int id) const override;
-    int listColumnCount(int id) const override;
     std::string listColumnTitle(int id, int column) const override;
     std::string listCell(int id, int row, int column) const override;
 

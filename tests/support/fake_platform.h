@@ -95,25 +95,28 @@ public:
     }
 
     void setVisible(int id, bool visible) override;
-    bool isVisible(int id) const override;
     void setEnabled(int id, bool enabled) override;
-    bool isEnabled(int id) const override;
     void setText(int id, const std::string &text) override;
     std::string text(int id) const override;
     void setState(int id, int state) override;
     int state(int id) const override;
     void setPicture(int viewId, int pictureNumber) override;
-    int picture(int viewId) const override;
     void repaintNow(int id) override;
     void setScrollInnerWidth(int id, int width) override;
-    int scrollInnerWidth(int id) const override;
     void setScrollPosition(int id, int x) override;
-    int scrollPosition(int id) const override;
     void addListRow(int id, const std::vector<std::string> &cells) override;
-    int listRowCount(int id) const override;
-    int listColumnCount(int id) const override;
     std::string listColumnTitle(int id, int column) const override;
     std::string listCell(int id, int row, int column) const override;
+
+    // What a test reads back; the program itself never asks. Unknown numbers
+    // read as hidden, disabled, no picture and 0.
+    bool isVisible(int id) const;
+    bool isEnabled(int id) const;
+    int picture(int viewId) const;
+    int scrollInnerWidth(int id) const;
+    int scrollPosition(int id) const;
+    int listRowCount(int id) const;
+    int listColumnCount(int id) const;
 
     // The control, created on first use so that logic tests need no window.
     Control &at(int id) { return controls[id]; }

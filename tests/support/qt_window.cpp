@@ -2,10 +2,14 @@
 // Korvalin dial tester tests - the real Qt window on the offscreen platform.
 #include "tests/support/qt_window.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTableWidget>
 #include <QWidget>
 #include <cstdlib>
 
 #include "platform/catalogue.h"
+#include "platform/qt/picture_view.h"
 #include "platform/qt/qt_picture.h"
 
 namespace kvl::test {
@@ -42,6 +46,41 @@ void putStandInPictures(PictureStore &pictures) {
     pictures.put(pic::wiringPicture, plain(1200, 200, {250, 250, 200}));
     pictures.put(pic::relayInterfacePicture, plain(1200, 200, {200, 250, 250}));
     pictures.put(pic::programIcon, lamp({0, 0, 0}));
+}
+
+bool isVisible(const QtControls &controls, int id) {
+    const QWidget *w = controls.widget(id);
+    return w && !w->isHidden();
+}
+
+bool isEnabled(const QtControls &controls, int id) {
+    const QWidget *w = controls.widget(id);
+    return w && w->isEnabled();
+}
+
+int picture(const QtControls &controls, int viewId) {
+    const auto *view = dynamic_cast<const PictureView *>(controls.widget(viewId));
+    return view ? view->pictureNumber() : -1;
+}
+
+int scrollInnerWidth(const QtControls &controls, int id) {
+    const auto *area = qobject_cast<const QScrollArea *>(controls.widget(id));
+    return area ? area->widget()->width() : 0;
+}
+
+int scrollPosition(const QtControls &controls, int id) {
+    const auto *area = qobject_cast<const QScrollArea *>(controls.widget(id));
+    return area ? area->horizontalScrollBar()->value() : 0;
+}
+
+int listRowCount(const QtControls &controls, int id) {
+    const auto *table = qobject_cast<const QTableWidget *>(controls.widget(id));
+    return table ? table->rowCount() : 0;
+}
+
+int listColumnCount(const QtControls &controls, int id) {
+    const auto *table = qobject_cast<const QTableWidget *>(controls.widget(id));
+    return table ? table->columnCount() : 0;
 }
 
 QImage grabWindow(QtControls &controls) {

@@ -51,6 +51,19 @@ struct QtWindowBench {
     Bench bench{platform, record, history, "", "/home/user/dials/", drawStrip, &display};
 };
 
+// What a control is, read from its widget (the program itself never asks):
+// its own visibility (also before the window is shown), whether it is
+// enabled, the picture number an image view shows, a scroll area's inner
+// width and position, a list's rows and columns. Unknown numbers and
+// controls of another kind read as hidden, disabled, -1 and 0.
+bool isVisible(const QtControls &controls, int id);
+bool isEnabled(const QtControls &controls, int id);
+int picture(const QtControls &controls, int viewId);
+int scrollInnerWidth(const QtControls &controls, int id);
+int scrollPosition(const QtControls &controls, int id);
+int listRowCount(const QtControls &controls, int id);
+int listColumnCount(const QtControls &controls, int id);
+
 // What the screen shows of the whole client area, and the colour at a point.
 QImage grabWindow(QtControls &controls);
 inline Rgb rgbAt(const QImage &image, int x, int y) {
