@@ -32,10 +32,8 @@ forbid() {
 
 forbid "only app/ includes app/" 'app/' \
     contacts measure strip evaluation reference resources platform
-# Printing still reads the dial table and the page button from the window's
-# controls; it moves to app/ with the rest of what the window shows.
 forbid "drawing code includes no control numbers" 'platform/catalogue\.h' \
-    strip evaluation reference resources -- strip/printing.cpp
+    strip evaluation reference resources
 # The measuring sets lamps, readouts and the toggle through the display the
 # window hands it (measure/measurement_display.h).
 forbid "measuring code includes no control or picture numbers" \

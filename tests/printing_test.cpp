@@ -17,10 +17,11 @@
 #include <vector>
 
 #include "app/fill_dial_table.h"
+#include "app/print_page.h"
 #include "platform/catalogue.h"
 #include "platform/qt/qt_print_job.h"
 #include "reference/dial_table.h"
-#include "strip/printing.h"
+#include "strip/render_page.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/strip_cycles.h"
 #include "tests/support/temp_folder.h"
@@ -209,6 +210,42 @@ TEST_F(PrintTest, EveryHelpPagePrintsBothPicturesAndTheWholeTableInFontZero) {
         EXPECT_EQ(log.steps[log.steps.size() - 2], "endDrawing");
         EXPECT_EQ(log.steps.back(), "endPageAndJob");
     }
+}
+
+// The page drawn from what it is given, without window or controls: missing
+// pictures leave their places empty, short rows get empty cells.
+TEST(PageRenderer, DrawsTheStripsAndTheHelpPageFromTheirData) {
+    test::PrintLog log;
+    test::FakePrintJob job(log);
+    PageSurface *page = job.beginDrawing();
+    ASSERT_NE(page, nullptr);
+    const Picture first(10, 10), third(10, 10);
+    renderStripsPage(*page, {&first, nullptr, &third});
+    ASSERT_EQ(log.pictures.size(), 2u);
+    EXPECT_EQ(log.pictures[0].picture, &first);
+    EXPECT_EQ(log.pictures[0].y, 550);
+    EXPECT_EQ(log.pictures[1].picture, &third);
+    EXPECT_EQ(log.pictures[1].y, 3 * 550);
+
+    log = {};
+    const Picture relay(10, 10);
+    renderHelpPage(*page, nullptr, &relay, DialTableText{{"A", "B"}, {{}, {"x", "y", "z"}}});
+    ASSERT_EQ(log.pictures.size(), 1u);
+    EXPECT_EQ(log.pictures[0].picture, &relay);
+    EXPECT_EQ(log.pictures[0].y, 1400);
+    ASSERT_EQ(log.texts.size(), 1u + 3 * 7);
+    EXPECT_EQ(log.texts[0].text, heading);
+    const std::vector<std::vector<std::string>> lines = {{"A", "B", "", "", "", "", ""},
+                                                         {"", "", "", "", "", "", ""},
+                                                         {"x", "y", "z", "", "", "", ""}};
+    for (size_t line = 0; line < lines.size(); ++line)
+        for (int c = 0; c < 7; ++c) {
+            const test::PrintLog::DrawnText &t = log.texts[1 + line * 7 + c];
+            EXPECT_EQ(t.text, lines[line][c]) << "line " << line << " column " << c;
+            EXPECT_EQ(t.x, columnX[c]);
+            // Row 0 shares the line of the titles.
+            EXPECT_EQ(t.y, 2900 + 100 * std::max(0, static_cast<int>(line) - 1));
+        }
 }
 
 // The value of one "Name:   value" line of pdfinfo's report.

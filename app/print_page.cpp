@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Korvalin dial tester - printing the strips or the help pages.
+#include "app/print_page.h"
+
+#include <algorithm>
+
+#include "platform/catalogue.h"
+#include "reference/dial_table.h"
+#include "strip/render_page.h"
+#include "strip/strip_geometry.h"
+
+namespace kvl {
+namespace {
+
+constexpr const char *jobName = "Korvalin";
+
+// Only the strips of the current set: after the number wrapped, strips
+// beyond stripSlot belong to the set before.
+std::vector<const Picture *> currentStrips(Bench &bench) {
+    const int last = std::clamp(bench.record.stripSlot, 0, strip::slots);
+    std::vector<const Picture *> strips;
+    for (int n = 1; n <= last; ++n)
+        strips.push_back(bench.platform.pictures.find(pic::stripImage(n)));
+    return strips;
+}
+
+// The texts come from the list the user sees, so the page shows what the window shows.
+DialTableText listedDialTable(const Controls &controls) {
+    DialTableText table;
+    const int columns = static_cast<int>(dialColumns.size());
+    for (int c = 0; c < columns; ++c)
+        table.titles.push_back(controls.listColumnTitle(ctl::dialTable, c));
+    for (int r = 0; r <= dialRowLast; ++r) {
+        std::vector<std::string> &cells = table.rows.emplace_back();
+        for (int c = 0; c < columns; ++c) cells.push_back(controls.listCell(ctl::dialTable, r, c));
+    }
+    return table;
+}
+
+}  // namespace
+
+void printPage(Bench &bench) {
+    Platform &platform = bench.platform;
+    // Read before the dialog: the page button's text tells the layout, and
+    // it is empty only in the measurement layout.
+    const bool helpLayout = !platform.controls.text(ctl::helpPageButton).empty();
+
+    std::unique_ptr<PrintJob> job = platform.dialogs.printDialog();
+    if (!job) return;
+    if (!job->start(jobName)) return;
+    if (PageSurface *page = job->beginDrawing()) {
+        // Pictures and texts are looked up only now: the dialog ran the
+        // event loop meanwhile.
+        if (helpLayout)
+            renderHelpPage(*page, platform.pictures.find(pic::wiringPicture),
+                           platform.pictures.find(pic::relayInterfacePicture),
+                           listedDialTable(platform.controls));
+        else
+            renderStripsPage(*page, currentStrips(bench));
+        job->endDrawing();
+    }
+    // Also when drawing could not start: the printer then gets an empty page
+    // rather than a job left open.
+    job->endPageAndJob();
+}
+
+}  // namespace kvl
