@@ -17,19 +17,20 @@ constexpr int mostMs = 10;
 
 }  // namespace
 
-void setBounceCompensation(Bench &bench) {
+void setBounceCompensation(Session &session) {
     // The box insists: only a value the capture can use leaves it. A cancel
     // reads as an empty answer and brings the box back too.
     int value = 0;
     do {
-        value = readNumber(bench.platform.dialogs.inputBox(text::bounceTitle, text::bouncePrompt,
-                                                           text::bounceDefault));
+        value = readNumber(session.platform.dialogs.inputBox(text::bounceTitle, text::bouncePrompt,
+                                                             text::bounceDefault));
     } while (value < fewestMs || value > mostMs);
 
     // The capture waits bounceDelay between its two reads of nsi, so the
     // norm of 1 ms means no extra wait.
-    bench.record.bounceDelay = value - 1;
-    bench.platform.controls.setText(ctl::bounceButton, text::bouncePrefix + std::to_string(value));
+    session.record.bounceDelay = value - 1;
+    session.platform.controls.setText(ctl::bounceButton,
+                                      text::bouncePrefix + std::to_string(value));
 }
 
 }  // namespace kvl

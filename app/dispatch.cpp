@@ -13,54 +13,54 @@
 
 namespace kvl {
 
-void runEventLoop(Bench &bench) {
+void runEventLoop(Session &session) {
     while (true) {
-        const WindowEvent event = bench.platform.events.waitEvent();
+        const WindowEvent event = session.platform.events.waitEvent();
         if (event.kind == WindowEvent::Kind::Close) return;
         if (event.kind != WindowEvent::Kind::Control) continue;
-        if (!dispatchControl(bench, event.control)) return;
+        if (!dispatchControl(session, event.control)) return;
     }
 }
 
-bool dispatchControl(Bench &bench, int control) {
+bool dispatchControl(Session &session, int control) {
     switch (control) {
         case ctl::testToggle:
-            enterMeasurementMode(bench);
-            if (bench.platform.controls.state(ctl::testToggle) == 1)
-                return switchTestOnAndDispatch(bench);
-            switchTestOff(bench);
+            enterMeasurementMode(session);
+            if (session.platform.controls.state(ctl::testToggle) == 1)
+                return switchTestOnAndDispatch(session);
+            switchTestOff(session);
             return true;
         case ctl::idealDialButton:
-            enterMeasurementMode(bench);
-            bench.record.stripSlot = 0;
-            showIdealDial(bench);
+            enterMeasurementMode(session);
+            session.record.stripSlot = 0;
+            showIdealDial(session);
             return true;
         case ctl::printButton:
-            printPage(bench);
+            printPage(session);
             return true;
         case ctl::saveButton:
-            enterMeasurementMode(bench);
-            saveStrips(bench);
+            enterMeasurementMode(session);
+            saveStrips(session.platform, session.record, session.startDirectory);
             return true;
         case ctl::helpButton:
-            enterHelpMode(bench);
+            enterHelpMode(session);
             return true;
         case ctl::exitButton:
             return false;
         case ctl::bounceButton:
-            setBounceCompensation(bench);
+            setBounceCompensation(session);
             return true;
         case ctl::runningTimeButton:
-            drawRunningTimeChart(bench);
+            drawRunningTimeChart(session);
             return true;
         case ctl::pulsePauseButton:
-            drawPulsePauseChart(bench);
+            drawPulsePauseChart(session);
             return true;
         case ctl::leaveEvaluationButton:
-            leaveEvaluation(bench);
+            leaveEvaluation(session);
             return true;
         case ctl::helpPageButton:
-            stepHelpPage(bench);
+            stepHelpPage(session);
             return true;
         default:
             return true;  // controls without an action

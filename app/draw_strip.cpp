@@ -20,9 +20,9 @@ constexpr std::chrono::milliseconds toneBeepDuration{200};
 
 }  // namespace
 
-void drawStrip(Bench &bench) {
-    PulseRecord &r = bench.record;
-    Platform &platform = bench.platform;
+void drawStrip(Session &session) {
+    PulseRecord &r = session.record;
+    Platform &platform = session.platform;
 
     if (r.soundAvailable)
         platform.sound.playClip(r.nsiCount / 2);
@@ -35,7 +35,7 @@ void drawStrip(Bench &bench) {
     Picture *picture = platform.pictures.create(pic::stripImage(slot), strip::width, strip::height);
     if (!picture) return;
     renderStrip(*picture, r, slot, platform.clock.localDateTime());
-    storeCycle(bench);
+    storeCycle(session);
 
     platform.controls.setPicture(ctl::stripView(slot), pic::stripImage(slot));
     platform.controls.setScrollInnerWidth(ctl::stripScrollArea, slot * strip::viewPitch);

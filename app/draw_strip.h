@@ -3,14 +3,14 @@
 // its view.
 #pragma once
 
-#include "measure/bench.h"
+#include "measure/session.h"
 
 namespace kvl {
 
 // Sounds the cycle's tone, advances stripSlot, draws the strip into its
 // picture, stores the cycle in the history, shows the strip in its view and
 // scrolls it into sight. The evaluation and the demonstration reach it
-// through Bench::drawStrip.
-void drawStrip(Bench &bench);
+// through Session::drawStrip.
+void drawStrip(Session &session);
 
 }  // namespace kvl

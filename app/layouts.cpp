@@ -24,8 +24,8 @@ void showEvaluationRow(Controls &controls, bool visible) {
 
 }  // namespace
 
-void enterHelpMode(Bench &bench) {
-    Controls &controls = bench.platform.controls;
+void enterHelpMode(Session &session) {
+    Controls &controls = session.platform.controls;
     controls.setVisible(ctl::stripScrollArea, false);
     showEvaluationRow(controls, false);
     controls.setVisible(ctl::dialTable, false);
@@ -35,8 +35,8 @@ void enterHelpMode(Bench &bench) {
     controls.setPicture(ctl::helpPicture, pic::wiringPicture);
 }
 
-void enterMeasurementMode(Bench &bench) {
-    Controls &controls = bench.platform.controls;
+void enterMeasurementMode(Session &session) {
+    Controls &controls = session.platform.controls;
     controls.setVisible(ctl::helpPicture, false);
     controls.setVisible(ctl::helpPageButton, false);
     controls.setVisible(ctl::stripScrollArea, true);
@@ -46,8 +46,8 @@ void enterMeasurementMode(Bench &bench) {
     controls.setText(ctl::helpPageButton, "");
 }
 
-void stepHelpPage(Bench &bench) {
-    Controls &controls = bench.platform.controls;
+void stepHelpPage(Session &session) {
+    Controls &controls = session.platform.controls;
     // The page button's text is the current page.
     switch (readNumber(controls.text(ctl::helpPageButton))) {
         case 1:
@@ -70,8 +70,8 @@ void stepHelpPage(Bench &bench) {
     }
 }
 
-void leaveEvaluation(Bench &bench) {
-    Controls &controls = bench.platform.controls;
+void leaveEvaluation(Session &session) {
+    Controls &controls = session.platform.controls;
     for (int id : ctl::commands) controls.setEnabled(id, true);
     controls.setVisible(ctl::runningTimeChartView, false);
     controls.setVisible(ctl::pulsePauseChartView, false);

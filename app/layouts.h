@@ -2,15 +2,15 @@
 // Korvalin dial tester - moving the lower window area between its layouts.
 #pragma once
 
-#include "measure/bench.h"
+#include "measure/session.h"
 
 namespace kvl {
 
-void enterHelpMode(Bench &bench);
-void enterMeasurementMode(Bench &bench);
+void enterHelpMode(Session &session);
+void enterMeasurementMode(Session &session);
 // The next help page: wiring, relay interface, known-dial table, and round.
-void stepHelpPage(Bench &bench);
+void stepHelpPage(Session &session);
 // Back from a ten-cycle chart to the strips, with every command usable again.
-void leaveEvaluation(Bench &bench);
+void leaveEvaluation(Session &session);
 
 }  // namespace kvl

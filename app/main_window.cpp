@@ -71,9 +71,9 @@ void createPlaceholders(PictureStore &pictures) {
 
 }  // namespace
 
-void buildMainWindow(Bench &bench) {
-    Controls &controls = bench.platform.controls;
-    PictureStore &pictures = bench.platform.pictures;
+void buildMainWindow(Session &session) {
+    Controls &controls = session.platform.controls;
+    PictureStore &pictures = session.platform.pictures;
     controls.createWindow(mainWindowWidth, mainWindowHeight, mainWindowTitle, pic::programIcon);
     for (const ControlSpec &s : mainWindowCatalogue()) {
         if (isDrawnFaceView(s) && !drawFaceFor(pictures, s.picture)) continue;

@@ -16,11 +16,11 @@ constexpr const char *jobName = "Korvalin";
 
 // Only the strips of the current set: after the number wrapped, strips
 // beyond stripSlot belong to the set before.
-std::vector<const Picture *> currentStrips(Bench &bench) {
-    const int last = std::clamp(bench.record.stripSlot, 0, strip::slots);
+std::vector<const Picture *> currentStrips(Session &session) {
+    const int last = std::clamp(session.record.stripSlot, 0, strip::slots);
     std::vector<const Picture *> strips;
     for (int n = 1; n <= last; ++n)
-        strips.push_back(bench.platform.pictures.find(pic::stripImage(n)));
+        strips.push_back(session.platform.pictures.find(pic::stripImage(n)));
     return strips;
 }
 
@@ -39,8 +39,8 @@ DialTableText listedDialTable(const Controls &controls) {
 
 }  // namespace
 
-void printPage(Bench &bench) {
-    Platform &platform = bench.platform;
+void printPage(Session &session) {
+    Platform &platform = session.platform;
     // Read before the dialog: the page button's text tells the layout, and
     // it is empty only in the measurement layout.
     const bool helpLayout = !platform.controls.text(ctl::helpPageButton).empty();
@@ -56,7 +56,7 @@ void printPage(Bench &bench) {
                            platform.pictures.find(pic::relayInterfacePicture),
                            listedDialTable(platform.controls));
         else
-            renderStripsPage(*page, currentStrips(bench));
+            renderStripsPage(*page, currentStrips(session));
         job->endDrawing();
     }
     // Also when drawing could not start: the printer then gets an empty page

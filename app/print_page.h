@@ -2,12 +2,12 @@
 // Korvalin dial tester - printing the strips or the help pages.
 #pragma once
 
-#include "measure/bench.h"
+#include "measure/session.h"
 
 namespace kvl {
 
 // Prints one page on the printer the user picks: the strips of the current
 // set, or in the help layout both wiring pictures with the table of known dials.
-void printPage(Bench &bench);
+void printPage(Session &session);
 
 }  // namespace kvl

@@ -39,10 +39,10 @@ int runProgram(int argc, char **argv) {
     PulseRecord record;
     CycleHistory history;
     WindowMeasurementDisplay display(controls);
-    Bench bench{platform, record, history, {}, {}, drawStrip, &display};
+    Session session{platform, record, history, {}, {}, drawStrip, &display};
 
-    if (startSequence(bench) == StartOutcome::Running) runEventLoop(bench);
-    return shutDown(bench);
+    if (startSequence(session) == StartOutcome::Running) runEventLoop(session);
+    return shutDown(session);
 }
 
 }  // namespace kvl

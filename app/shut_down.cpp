@@ -4,14 +4,14 @@
 
 namespace kvl {
 
-int shutDown(Bench &bench) {
-    Platform &platform = bench.platform;
+int shutDown(Session &session) {
+    Platform &platform = session.platform;
     platform.sound.shutdown();
     platform.lines.closeContactPort();
     platform.controls.destroyAll();
     platform.pictures.clear();
-    bench.record = PulseRecord{};
-    bench.history = CycleHistory{};
+    session.record = PulseRecord{};
+    session.history = CycleHistory{};
     return 0;
 }
 

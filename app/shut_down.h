@@ -2,12 +2,12 @@
 // Korvalin dial tester - the one end sequence of the program.
 #pragma once
 
-#include "measure/bench.h"
+#include "measure/session.h"
 
 namespace kvl {
 
 // Sound, serial port, controls and window, pictures, the records - released
 // in that order. Returns the exit code (0); the caller ends the process.
-int shutDown(Bench &bench);
+int shutDown(Session &session);
 
 }  // namespace kvl

@@ -21,7 +21,10 @@ constexpr const char *instanceGuardName = "KVL";
 }  // namespace
 
 StartSteps programStartSteps() {
-    return {dtmfClip, loadBuiltInPictures, discoverPorts, buildMainWindow, showIdealDial};
+    const auto findPort = [](Session &session) {
+        discoverPorts(session.platform, session.selectedPort);
+    };
+    return {dtmfClip, loadBuiltInPictures, findPort, buildMainWindow, showIdealDial};
 }
 
 std::string startDirectoryOf(const std::string &directory, char separator) {
@@ -29,8 +32,8 @@ std::string startDirectoryOf(const std::string &directory, char separator) {
     return directory + separator;
 }
 
-StartOutcome startSequence(Bench &bench, const StartSteps &steps) {
-    Platform &platform = bench.platform;
+StartOutcome startSequence(Session &session, const StartSteps &steps) {
+    Platform &platform = session.platform;
 
     if (!platform.system.acquireSingleInstance(instanceGuardName)) {
         platform.dialogs.messageBox(text::alreadyRunningTitle, text::alreadyRunning);
@@ -39,7 +42,7 @@ StartOutcome startSequence(Bench &bench, const StartSteps &steps) {
 
     // Without sound the strips beep instead of playing their clip.
     if (platform.sound.initialise()) {
-        bench.record.soundAvailable = 1;
+        session.record.soundAvailable = 1;
         for (int clip = firstToneClip; clip <= lastToneClip; ++clip)
             platform.sound.loadClip(clip, steps.toneClip(clip));
     }
@@ -47,20 +50,20 @@ StartOutcome startSequence(Bench &bench, const StartSteps &steps) {
     steps.loadPictures(platform.pictures);
     // Font 0 is built into every Picture; there is nothing to create.
 
-    bench.record.nsiTimes.fill(0);
-    bench.record.nsaTimes.fill(0);
-    bench.record.nsrTimes.fill(0);
+    session.record.nsiTimes.fill(0);
+    session.record.nsaTimes.fill(0);
+    session.record.nsrTimes.fill(0);
 
-    bench.startDirectory =
+    session.startDirectory =
         startDirectoryOf(platform.system.currentDirectory(), platform.system.pathSeparator());
 
     // Its message boxes and the port chooser come before the window exists.
-    steps.discoverPorts(bench);
+    steps.discoverPorts(session);
 
-    steps.buildMainWindow(bench);
+    steps.buildMainWindow(session);
 
-    bench.record.stripSlot = 0;
-    steps.showIdealDial(bench);
+    session.record.stripSlot = 0;
+    steps.showIdealDial(session);
     return StartOutcome::Running;
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "measure/bench.h"
+#include "measure/session.h"
 
 namespace kvl {
 
@@ -16,9 +16,9 @@ namespace kvl {
 struct StartSteps {
     std::function<std::vector<std::uint8_t>(int)> toneClip;
     std::function<void(PictureStore &)> loadPictures;
-    std::function<void(Bench &)> discoverPorts;
-    std::function<void(Bench &)> buildMainWindow;
-    std::function<void(Bench &)> showIdealDial;
+    std::function<void(Session &)> discoverPorts;
+    std::function<void(Session &)> buildMainWindow;
+    std::function<void(Session &)> showIdealDial;
 };
 StartSteps programStartSteps();
 
@@ -29,7 +29,7 @@ enum class StartOutcome {
 
 // Guard, sound and clips, pictures, records, start directory, port
 // discovery, main window, one demonstration. Does not end the process.
-StartOutcome startSequence(Bench &bench, const StartSteps &steps = programStartSteps());
+StartOutcome startSequence(Session &session, const StartSteps &steps = programStartSteps());
 
 // The working directory as the save dialog's default folder: with one
 // separator at its end. An unknown directory stays empty.

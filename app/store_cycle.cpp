@@ -22,13 +22,13 @@ void offerEvaluation(Controls &controls, bool offered) {
 
 }  // namespace
 
-void storeCycle(Bench &bench) {
-    const StoredCycle stored = keepCycle(bench.history, bench.record);
-    Controls &controls = bench.platform.controls;
+void storeCycle(Session &session) {
+    const StoredCycle stored = keepCycle(session.history, session.record);
+    Controls &controls = session.platform.controls;
     if (stored.setBegun) offerEvaluation(controls, false);
     if (!stored.setAccepted) return;
     offerEvaluation(controls, true);
-    bench.platform.sound.beep(acceptedBeepHz, static_cast<int>(acceptedBeepDuration.count()));
+    session.platform.sound.beep(acceptedBeepHz, static_cast<int>(acceptedBeepDuration.count()));
 }
 
 }  // namespace kvl

@@ -31,25 +31,25 @@ void showChartView(Controls &controls, int view, int picture) {
 // A picture that cannot be made leaves the view showing whatever picture of
 // that number there is.
 template <typename Render>
-void drawChart(Bench &bench, int view, int picture, Render render) {
-    Controls &controls = bench.platform.controls;
+void drawChart(Session &session, int view, int picture, Render render) {
+    Controls &controls = session.platform.controls;
     lockCommandsForChart(controls);
-    if (Picture *p = bench.platform.pictures.create(picture, chart::width, chart::height))
+    if (Picture *p = session.platform.pictures.create(picture, chart::width, chart::height))
         render(*p);
     showChartView(controls, view, picture);
 }
 
 }  // namespace
 
-void drawRunningTimeChart(Bench &bench) {
-    const bool nsaAbsent = bench.record.nsaAbsent != 0;
-    drawChart(bench, ctl::runningTimeChartView, pic::runningTimeChart,
-              [&](Picture &p) { renderRunningTimeChart(p, bench.history, nsaAbsent); });
+void drawRunningTimeChart(Session &session) {
+    const bool nsaAbsent = session.record.nsaAbsent != 0;
+    drawChart(session, ctl::runningTimeChartView, pic::runningTimeChart,
+              [&](Picture &p) { renderRunningTimeChart(p, session.history, nsaAbsent); });
 }
 
-void drawPulsePauseChart(Bench &bench) {
-    drawChart(bench, ctl::pulsePauseChartView, pic::pulsePauseChart,
-              [&](Picture &p) { renderPulsePauseChart(p, bench.history); });
+void drawPulsePauseChart(Session &session) {
+    drawChart(session, ctl::pulsePauseChartView, pic::pulsePauseChart,
+              [&](Picture &p) { renderPulsePauseChart(p, session.history); });
 }
 
 }  // namespace kvl

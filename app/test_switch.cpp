@@ -29,45 +29,45 @@ void enableCommands(Controls &controls, bool enabled) {
         if (id != ctl::testToggle) controls.setEnabled(id, enabled);
 }
 
-void resetBounceCompensation(Bench &bench) {
-    bench.record.bounceDelay = 0;
-    bench.platform.controls.setText(ctl::bounceButton, std::string(text::bouncePrefix) + "1");
+void resetBounceCompensation(Session &session) {
+    session.record.bounceDelay = 0;
+    session.platform.controls.setText(ctl::bounceButton, std::string(text::bouncePrefix) + "1");
 }
 
 }  // namespace
 
-bool switchTestOnAndDispatch(Bench &bench) {
-    Controls &controls = bench.platform.controls;
-    ContactLines &lines = bench.platform.lines;
+bool switchTestOnAndDispatch(Session &session) {
+    Controls &controls = session.platform.controls;
+    ContactLines &lines = session.platform.lines;
 
     controls.setText(ctl::testToggle, text::testOn);
     enableCommands(controls, false);
     // Without a port the toggle only changes its look; the next press
     // switches it back through switchTestOff.
-    if (bench.selectedPort.empty()) return true;
+    if (session.selectedPort.empty()) return true;
 
     // A failed open is caught by the nsi check below: with no port open
     // every line reads 0.
-    lines.openContactPort(bench.selectedPort);
+    lines.openContactPort(session.selectedPort);
     lines.setRts(true);
-    bench.platform.clock.sleepMs(static_cast<int>(rtsSettleTime.count()));
+    session.platform.clock.sleepMs(static_cast<int>(rtsSettleTime.count()));
 
     if (lines.readLine(ModemLine::Dcd) == 0) {
-        bench.platform.dialogs.messageBox(text::noTestTitle, text::nsiOpen);
+        session.platform.dialogs.messageBox(text::noTestTitle, text::nsiOpen);
         controls.setState(ctl::testToggle, 0);
         controls.setText(ctl::testToggle, text::testOff);
         lines.closeContactPort();
         enableCommands(controls, true);
-        resetBounceCompensation(bench);
+        resetBounceCompensation(session);
         return true;
     }
 
     controls.setPicture(ctl::nsiLamp, pic::contactLampOn);
-    bench.record.nsiState = 1;
+    session.record.nsiState = 1;
     const int nsr = lines.readLine(ModemLine::Dsr) == 1 ? 1 : 0;
     controls.setPicture(ctl::nsrLamp, nsr ? pic::contactLampOn : pic::contactLampOff);
-    bench.record.nsrState = nsr;
-    bench.record.stripSlot = 0;
+    session.record.nsrState = nsr;
+    session.record.stripSlot = 0;
     controls.setScrollInnerWidth(ctl::stripScrollArea, firstStripInnerWidth);
     controls.setScrollPosition(ctl::stripScrollArea, 0);
     controls.setPicture(ctl::stripView(1), pic::blankStrip);
@@ -75,7 +75,7 @@ bool switchTestOnAndDispatch(Bench &bench) {
     controls.setEnabled(ctl::pulsePauseButton, false);
     controls.setEnabled(ctl::leaveEvaluationButton, false);
 
-    const int endedBy = runCapture(bench);
+    const int endedBy = runCapture(session);
     // The capture is over whatever ended it; a toggle still reading pressed
     // would start the next test at once when the toggle's action runs.
     controls.setState(ctl::testToggle, 0);
@@ -83,23 +83,23 @@ bool switchTestOnAndDispatch(Bench &bench) {
         // Lines that no longer answer say nothing about the dial: the test
         // ends as switching off ends it, the port is let go before the box
         // waits for the user, and the next switch-on opens it afresh.
-        switchTestOff(bench);
-        bench.platform.dialogs.messageBox(text::noTestTitle, text::portLost);
+        switchTestOff(session);
+        session.platform.dialogs.messageBox(text::noTestTitle, text::portLost);
         return true;
     }
-    return dispatchControl(bench, endedBy);
+    return dispatchControl(session, endedBy);
 }
 
-void switchTestOn(Bench &bench) {
-    switchTestOnAndDispatch(bench);
+void switchTestOn(Session &session) {
+    switchTestOnAndDispatch(session);
 }
 
-void switchTestOff(Bench &bench) {
-    Controls &controls = bench.platform.controls;
+void switchTestOff(Session &session) {
+    Controls &controls = session.platform.controls;
     controls.setText(ctl::testToggle, text::testOff);
-    bench.platform.lines.closeContactPort();
+    session.platform.lines.closeContactPort();
     enableCommands(controls, true);
-    resetBounceCompensation(bench);
+    resetBounceCompensation(session);
 }
 
 }  // namespace kvl

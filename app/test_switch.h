@@ -2,17 +2,17 @@
 // Korvalin dial tester - switching the test on and off.
 #pragma once
 
-#include "measure/bench.h"
+#include "measure/session.h"
 
 namespace kvl {
 
 // Opens the selected port, drives RTS and runs the capture until the test is
 // switched off or another control is used.
-void switchTestOn(Bench &bench);
-void switchTestOff(Bench &bench);
+void switchTestOn(Session &session);
+void switchTestOff(Session &session);
 
 // switchTestOn as the dispatcher runs it: the action of the control that
 // ended the capture runs afterwards, and false means that action ends the program.
-bool switchTestOnAndDispatch(Bench &bench);
+bool switchTestOnAndDispatch(Session &session);
 
 }  // namespace kvl

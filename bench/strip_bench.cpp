@@ -41,13 +41,13 @@ int main(int argc, char **argv) {
     fp.record.soundAvailable = 1;
     test::fillDemoCycle(fp.record);
     fp.record.demoMode = 0;
-    report("drawStrip, digit 0", 50, [&] { drawStrip(fp.bench); });
+    report("drawStrip, digit 0", 50, [&] { drawStrip(fp.session); });
 
     // A stale nsa tick from a much earlier cycle puts the step far off the strip.
     fp.record.cycleOrigin = 2000000000;
     fp.record.nsaTimes[1] = 0;
     fp.record.nsrTimes[1] = 0;
-    report("drawStrip, nsa and nsr steps 2e9 ms off the strip", 50, [&] { drawStrip(fp.bench); });
+    report("drawStrip, nsa and nsr steps 2e9 ms off the strip", 50, [&] { drawStrip(fp.session); });
 
     test::TempFolder dir;
     Picture image(1400, 1600);
@@ -57,13 +57,14 @@ int main(int argc, char **argv) {
            [&] { writeJpeg(image, dir.file("s.jpg"), 10); });
 
     test::FakePlatform charts;
-    showIdealDial(charts.bench);
-    report("drawRunningTimeChart, ideal dial set", 50, [&] { drawRunningTimeChart(charts.bench); });
+    showIdealDial(charts.session);
+    report("drawRunningTimeChart, ideal dial set", 50,
+           [&] { drawRunningTimeChart(charts.session); });
     report("drawPulsePauseChart, ideal dial set (with read-back)", 50,
-           [&] { drawPulsePauseChart(charts.bench); });
+           [&] { drawPulsePauseChart(charts.session); });
     // A garbled end time puts one point 3 000 000 ms below the chart.
     charts.history.cycleTimes[5][charts.history.setCount] += 3000000;
     report("drawRunningTimeChart, one point 3e6 ms off the chart", 50,
-           [&] { drawRunningTimeChart(charts.bench); });
+           [&] { drawRunningTimeChart(charts.session); });
     return 0;
 }

@@ -24,9 +24,9 @@ void removeAll(std::string &text, const std::string &piece) {
 
 }  // namespace
 
-void discoverPorts(Bench &bench) {
-    ContactLines &lines = bench.platform.lines;
-    Dialogs &dialogs = bench.platform.dialogs;
+void discoverPorts(Platform &platform, std::string &selectedPort) {
+    ContactLines &lines = platform.lines;
+    Dialogs &dialogs = platform.dialogs;
 
     std::array<std::string, highestPortNumber> portList;
     int found = 0;
@@ -36,16 +36,16 @@ void discoverPorts(Bench &bench) {
         portList[n] = name;
         lines.closeContactPort();
         ++found;
-        bench.selectedPort = name;
+        selectedPort = name;
     }
 
     if (found == 0) {
         dialogs.messageBox(infoTitle, "Keinen COM Port gefunden !");
-        bench.selectedPort.clear();
+        selectedPort.clear();
         return;
     }
     if (found == 1) {
-        dialogs.messageBox(infoTitle, bench.selectedPort + " gefunden und verwenden");
+        dialogs.messageBox(infoTitle, selectedPort + " gefunden und verwenden");
         return;
     }
 
@@ -64,13 +64,13 @@ void discoverPorts(Bench &bench) {
 
     // The answer is taken as typed, so a piece such as " 3" gives a name
     // that no device maps to; the probe below then reports it unusable.
-    bench.selectedPort = portPrefix + answer;
-    if (lines.openContactPort(bench.selectedPort)) {
-        dialogs.messageBox(infoTitle, bench.selectedPort + " wird verwendet");
+    selectedPort = portPrefix + answer;
+    if (lines.openContactPort(selectedPort)) {
+        dialogs.messageBox(infoTitle, selectedPort + " wird verwendet");
         lines.closeContactPort();
     } else {
-        dialogs.messageBox(infoTitle, bench.selectedPort + " nicht nutzbar !");
-        bench.selectedPort.clear();
+        dialogs.messageBox(infoTitle, selectedPort + " nicht nutzbar !");
+        selectedPort.clear();
     }
 }
 

@@ -2,11 +2,14 @@
 // Korvalin dial tester - finding and choosing the serial port at start-up.
 #pragma once
 
-#include "measure/bench.h"
+#include <string>
+
+#include "platform/platform.h"
 
 namespace kvl {
 
-// Probes COM1 .. COM26, reports the outcome and sets bench.selectedPort.
-void discoverPorts(Bench &bench);
+// Probes COM1 .. COM26, reports the outcome and sets selectedPort (empty when
+// no port is usable).
+void discoverPorts(Platform &platform, std::string &selectedPort);
 
 }  // namespace kvl

@@ -53,9 +53,9 @@ std::int32_t closedPercentOf(std::int32_t closedSum, std::int32_t openSum) {
 
 }  // namespace
 
-void evaluateCycle(Bench &bench) {
-    PulseRecord &record = bench.record;
-    MeasurementDisplay &display = *bench.display;
+void evaluateCycle(Session &session) {
+    PulseRecord &record = session.record;
+    MeasurementDisplay &display = *session.display;
     const int count = record.nsiCount;
     // The sentinel goes to index count; the capture never lets count pass the last slot.
     if (count < 1 || count > nsiSlots - 1) return;
@@ -84,17 +84,17 @@ void evaluateCycle(Bench &bench) {
     record.closedPercent = closedPercentOf(record.closedSum, record.openSum);
     display.showClosedPercent(std::to_string(record.closedPercent), record.closedPercent);
 
-    // Sideways into the window's strip drawing, set by whoever made the bench.
-    bench.drawStrip(bench);
-    checkEvaluability(bench);
+    // Sideways into the window's strip drawing, set by whoever made the session.
+    session.drawStrip(session);
+    checkEvaluability(session);
 
     record.openSum = 0;
     record.closedSum = 0;
 }
 
-void checkEvaluability(Bench &bench) {
-    const PulseRecord &record = bench.record;
-    Dialogs &dialogs = bench.platform.dialogs;
+void checkEvaluability(Session &session) {
+    const PulseRecord &record = session.record;
+    Dialogs &dialogs = session.platform.dialogs;
     // "not at least 7" rather than "below 7" so that a frequency that is no
     // number at all is warned about too.
     const double frequency = record.pulseFrequency;

@@ -2,11 +2,11 @@
 // Korvalin dial tester - the evaluation of a finished dialling cycle.
 #pragma once
 
-#include "measure/bench.h"
+#include "measure/session.h"
 
 namespace kvl {
 
-void evaluateCycle(Bench &bench);
-void checkEvaluability(Bench &bench);
+void evaluateCycle(Session &session);
+void checkEvaluability(Session &session);
 
 }  // namespace kvl

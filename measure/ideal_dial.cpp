@@ -37,9 +37,9 @@ void writeIdealCycle(PulseRecord &record) {
 
 }  // namespace
 
-void showIdealDial(Bench &bench) {
-    PulseRecord &record = bench.record;
-    MeasurementDisplay &display = *bench.display;
+void showIdealDial(Session &session) {
+    PulseRecord &record = session.record;
+    MeasurementDisplay &display = *session.display;
 
     display.disableTenCycleEvaluation();
     record.demoMode = 1;
@@ -56,9 +56,9 @@ void showIdealDial(Bench &bench) {
 
     // No window events are taken between the strips, so each one is painted
     // at once or the user would only ever see the last. The strips are drawn
-    // and shown by the window's drawStrip, which the bench carries.
+    // and shown by the window's drawStrip, which the session carries.
     for (int strip = 0; strip < demoStrips; ++strip) {
-        bench.drawStrip(bench);
+        session.drawStrip(session);
         display.repaintStripNow(record.stripSlot);
     }
     record.demoMode = 0;

@@ -2,11 +2,11 @@
 // Korvalin dial tester - the ideal-dial demonstration.
 #pragma once
 
-#include "measure/bench.h"
+#include "measure/session.h"
 
 namespace kvl {
 
 // Draws ten strips of a synthetic perfect digit 0; the caller sets stripSlot to 0 first.
-void showIdealDial(Bench &bench);
+void showIdealDial(Session &session);
 
 }  // namespace kvl

@@ -15,7 +15,7 @@ constexpr int digitLampCount = 12;
 // The lamps, readouts and sliders that the capture, the evaluation and the
 // demonstration set, and the toggle the capture watches. They are controls
 // of the window, whose numbers only app/ knows: the window implements this
-// (app/window_measurement_display.h) and whoever assembles the bench hands
+// (app/window_measurement_display.h) and whoever assembles the session hands
 // it over.
 class MeasurementDisplay {
 public:

@@ -74,37 +74,37 @@ struct CaptureState {
     std::int32_t spoiledSince = 0;
 };
 
-void emptyCycle(Bench &bench, CaptureState &state, std::int32_t now) {
-    PulseRecord &record = bench.record;
+void emptyCycle(Session &session, CaptureState &state, std::int32_t now) {
+    PulseRecord &record = session.record;
     record.nsiCount = 0;
     record.nsrCount = 0;
     record.cycleEvaluated = 0;
     state.pulsesCut = false;
     if (state.spoiled && tickDiff(now, state.spoiledSince) > 0) state.spoiled = false;
-    resetDigitLamps(*bench.display);
+    resetDigitLamps(*session.display);
 }
 
 // The steps of one pass. `now` is the tick the step stands at: the tick
 // counter when the lines are read as they are now, the pass's own tick when
 // they are read from the journal.
 
-void resetWithoutNsa(Bench &bench, CaptureState &state, std::int32_t now) {
-    const PulseRecord &record = bench.record;
+void resetWithoutNsa(Session &session, CaptureState &state, std::int32_t now) {
+    const PulseRecord &record = session.record;
     if (record.nsaCount != 0 || record.nsiCount < 1) return;
     if (!quietLongerThan(now, state.lastNsiChange, resetQuietWithoutNsa)) return;
     if (record.nsiCount < fewestKeptWithoutNsa || record.cycleEvaluated == 1)
-        emptyCycle(bench, state, now);
+        emptyCycle(session, state, now);
 }
 
-void takeNsa(Bench &bench, CaptureState &state, int level, std::int32_t now) {
-    PulseRecord &record = bench.record;
+void takeNsa(Session &session, CaptureState &state, int level, std::int32_t now) {
+    PulseRecord &record = session.record;
     if (level == record.nsaState) return;
     if (record.nsaCount == nsaChangesPerCycle) {
         record.nsaCount = 0;
-        emptyCycle(bench, state, now);
+        emptyCycle(session, state, now);
     }
     record.nsaTimes[record.nsaCount] = now;
-    bench.display->showContact(Contact::Nsa, level);
+    session.display->showContact(Contact::Nsa, level);
     record.nsaState = level;
     record.nsaCount++;
     record.nsaAbsent = 0;
@@ -113,25 +113,25 @@ void takeNsa(Bench &bench, CaptureState &state, int level, std::int32_t now) {
 // nsr is read without debouncing, so a bouncing contact can give more changes
 // than the cycle has slots: those are not stored, but the state and the lamp
 // keep following the line. The readers use only the first two changes.
-void takeNsr(Bench &bench, int level, std::int32_t now) {
-    PulseRecord &record = bench.record;
+void takeNsr(Session &session, int level, std::int32_t now) {
+    PulseRecord &record = session.record;
     if (level == record.nsrState) return;
     if (record.nsrCount < nsrSlots) {
         record.nsrTimes[record.nsrCount] = now;
         record.nsrCount++;
     }
-    bench.display->showContact(Contact::Nsr, level);
+    session.display->showContact(Contact::Nsr, level);
     record.nsrState = level;
 }
 
 // `first` and `second` are the two reads, bounceDelay apart; `now` is the
 // tick after the second read.
-void takeNsi(Bench &bench, CaptureState &state, int first, int second, std::int32_t now) {
-    PulseRecord &record = bench.record;
+void takeNsi(Session &session, CaptureState &state, int first, int second, std::int32_t now) {
+    PulseRecord &record = session.record;
     if (second != first || second == record.nsiState) return;
 
     record.nsiState = second;
-    bench.display->showContact(Contact::Nsi, second);
+    session.display->showContact(Contact::Nsi, second);
     state.lastNsiChange = now;
 
     // Every cycle starts with an opening, so that even indices are openings. A
@@ -146,26 +146,26 @@ void takeNsi(Bench &bench, CaptureState &state, int first, int second, std::int3
     }
     record.nsiTimes[record.nsiCount] = now;
     record.nsiCount++;
-    lightDigitLamp(*bench.display, record.nsiCount);
+    lightDigitLamp(*session.display, record.nsiCount);
 }
 
 // True when the cycle was evaluated: that holds the thread for a while
 // (strip, tone, maybe a warning box).
-bool endCycleIfQuiet(Bench &bench, CaptureState &state, std::int32_t now) {
-    const PulseRecord &record = bench.record;
+bool endCycleIfQuiet(Session &session, CaptureState &state, std::int32_t now) {
+    const PulseRecord &record = session.record;
     if (record.nsiCount < fewestEvaluated || record.cycleEvaluated != 0) return false;
     if (!quietLongerThan(now, state.lastNsiChange, cycleEndQuiet)) return false;
     if (state.spoiled) {
         // Changes of this cycle were lost, so its times and its count would
         // be wrong: it is dropped as the reset rules drop a cycle, and the
         // next one is measured again.
-        emptyCycle(bench, state, now);
+        emptyCycle(session, state, now);
         state.spoiled = false;
         return false;
     }
-    evaluateCycle(bench);
+    evaluateCycle(session);
     if (state.pulsesCut) {
-        bench.platform.dialogs.messageBox(warning::title, warning::tooManyPulses);
+        session.platform.dialogs.messageBox(warning::title, warning::tooManyPulses);
         state.pulsesCut = false;
     }
     return true;
@@ -174,36 +174,36 @@ bool endCycleIfQuiet(Bench &bench, CaptureState &state, std::int32_t now) {
 // The control that ends the test with this event, if it does: any control
 // but the window itself (control 0), or the toggle found released. A close
 // request is swallowed: the test goes on.
-std::optional<int> endingControl(Bench &bench, const WindowEvent &event) {
+std::optional<int> endingControl(Session &session, const WindowEvent &event) {
     if (event.kind == WindowEvent::Kind::Control && event.control != WindowEvent::windowItself)
         return event.control;
-    return bench.display->releasedToggle();
+    return session.display->releasedToggle();
 }
 
 // Without a journal (a port whose driver keeps none) the lines can only be
 // read as they are now: a change is stamped with the tick at which a pass
 // happens to see it, and whatever holds the window thread up delays it.
-void samplePass(Bench &bench, CaptureState &state) {
-    Clock &clock = bench.platform.clock;
-    ContactLines &lines = bench.platform.lines;
-    resetWithoutNsa(bench, state, clock.tick());
+void samplePass(Session &session, CaptureState &state) {
+    Clock &clock = session.platform.clock;
+    ContactLines &lines = session.platform.lines;
+    resetWithoutNsa(session, state, clock.tick());
     const int nsa = lines.readLine(ModemLine::Ri);
-    takeNsa(bench, state, nsa, clock.tick());
+    takeNsa(session, state, nsa, clock.tick());
     const int nsr = lines.readLine(ModemLine::Dsr);
-    takeNsr(bench, nsr, clock.tick());
+    takeNsr(session, nsr, clock.tick());
     const int first = lines.readLine(ModemLine::Dcd);
-    clock.sleepMs(bench.record.bounceDelay);
+    clock.sleepMs(session.record.bounceDelay);
     const int second = lines.readLine(ModemLine::Dcd);
-    takeNsi(bench, state, first, second, clock.tick());
-    endCycleIfQuiet(bench, state, clock.tick());
+    takeNsi(session, state, first, second, clock.tick());
+    endCycleIfQuiet(session, state, clock.tick());
 }
 
-int sampleLines(Bench &bench, CaptureState &state) {
+int sampleLines(Session &session, CaptureState &state) {
     for (;;) {
-        samplePass(bench, state);
+        samplePass(session, state);
         const WindowEvent event =
-            bench.platform.events.waitEvent(static_cast<int>(longestEventWait.count()));
-        if (const auto ended = endingControl(bench, event)) return *ended;
+            session.platform.events.waitEvent(static_cast<int>(longestEventWait.count()));
+        if (const auto ended = endingControl(session, event)) return *ended;
     }
 }
 
@@ -228,13 +228,13 @@ int sampleLines(Bench &bench, CaptureState &state) {
 // progress then is not evaluated, since its times and count would be wrong.
 class JournalPasses {
 public:
-    JournalPasses(Bench &bench, CaptureState &state, const LineJournal &journal)
-        : m_bench(bench),
+    JournalPasses(Session &session, CaptureState &state, const LineJournal &journal)
+        : m_session(session),
           m_state(state),
           m_journal(journal),
           m_atTick(journal),
           m_afterDelay(journal),
-          m_nextTick(bench.platform.clock.monotonicUs() / usPerTick) {}
+          m_nextTick(session.platform.clock.monotonicUs() / usPerTick) {}
 
     // Runs every pass from the last one done up to the latest whose reads
     // are final and that has begun by now. False when the port stopped
@@ -244,9 +244,9 @@ public:
         for (;;) {
             const JournalMark mark = m_journal.mark();
             const std::int64_t until =
-                std::min(mark.completeUntilUs, m_bench.platform.clock.monotonicUs());
+                std::min(mark.completeUntilUs, m_session.platform.clock.monotonicUs());
             bool evaluated = false;
-            while (!evaluated && readInstant(m_nextTick + m_bench.record.bounceDelay) <= until) {
+            while (!evaluated && readInstant(m_nextTick + m_session.record.bounceDelay) <= until) {
                 switch (runPass(mark.written)) {
                     case Pass::Done:
                         break;
@@ -271,7 +271,7 @@ private:
     static std::int64_t readInstant(std::int64_t tickMs) { return tickMs * usPerTick; }
 
     Pass runPass(std::uint64_t written) {
-        const int delay = m_bench.record.bounceDelay;
+        const int delay = m_session.record.bounceDelay;
         const auto atTick = m_atTick.levelsAt(readInstant(m_nextTick), written);
         const auto afterDelay = m_afterDelay.levelsAt(readInstant(m_nextTick + delay), written);
         if (!atTick || !afterDelay) return Pass::Overrun;
@@ -279,12 +279,12 @@ private:
         const std::int32_t afterSecondRead = tickOf(m_nextTick + delay);
         ++m_nextTick;
 
-        resetWithoutNsa(m_bench, m_state, now);
-        takeNsa(m_bench, m_state, levelOf(*atTick, ModemLine::Ri), now);
-        takeNsr(m_bench, levelOf(*atTick, ModemLine::Dsr), now);
-        takeNsi(m_bench, m_state, levelOf(*atTick, ModemLine::Dcd),
+        resetWithoutNsa(m_session, m_state, now);
+        takeNsa(m_session, m_state, levelOf(*atTick, ModemLine::Ri), now);
+        takeNsr(m_session, levelOf(*atTick, ModemLine::Dsr), now);
+        takeNsi(m_session, m_state, levelOf(*atTick, ModemLine::Dcd),
                 levelOf(*afterDelay, ModemLine::Dcd), afterSecondRead);
-        return endCycleIfQuiet(m_bench, m_state, afterSecondRead) ? Pass::Evaluated : Pass::Done;
+        return endCycleIfQuiet(m_session, m_state, afterSecondRead) ? Pass::Evaluated : Pass::Done;
     }
 
     bool resumeAfterOverrun(std::uint64_t written) {
@@ -305,7 +305,7 @@ private:
         return true;
     }
 
-    Bench &m_bench;
+    Session &m_session;
     CaptureState &m_state;
     const LineJournal &m_journal;
     JournalCursor m_atTick;      // reads at the start of the pass's tick
@@ -313,13 +313,13 @@ private:
     std::int64_t m_nextTick;     // milliseconds of the monotonic clock
 };
 
-int replayJournal(Bench &bench, CaptureState &state, const LineJournal &journal) {
-    JournalPasses passes(bench, state, journal);
+int replayJournal(Session &session, CaptureState &state, const LineJournal &journal) {
+    JournalPasses passes(session, state, journal);
     for (;;) {
         if (!passes.catchUp()) return capturePortLost;
         const WindowEvent event =
-            bench.platform.events.waitEvent(static_cast<int>(journalLookInterval.count()));
-        if (const auto ended = endingControl(bench, event)) {
+            session.platform.events.waitEvent(static_cast<int>(journalLookInterval.count()));
+        if (const auto ended = endingControl(session, event)) {
             // A sampler that never missed a millisecond had run the passes
             // up to the moment the event came before it took the event.
             passes.catchUp();
@@ -330,9 +330,9 @@ int replayJournal(Bench &bench, CaptureState &state, const LineJournal &journal)
 
 }  // namespace
 
-int runCapture(Bench &bench) {
-    PulseRecord &record = bench.record;
-    MeasurementDisplay &display = *bench.display;
+int runCapture(Session &session) {
+    PulseRecord &record = session.record;
+    MeasurementDisplay &display = *session.display;
 
     record.nsaAbsent = 1;
     record.nsaState = 0;
@@ -345,8 +345,9 @@ int runCapture(Bench &bench) {
     display.showClosedPercent("0", 0);
 
     CaptureState state;
-    const LineJournal *journal = bench.platform.lines.journal();
-    const int endedBy = journal ? replayJournal(bench, state, *journal) : sampleLines(bench, state);
+    const LineJournal *journal = session.platform.lines.journal();
+    const int endedBy =
+        journal ? replayJournal(session, state, *journal) : sampleLines(session, state);
     display.releaseToggle();
     return endedBy;
 }

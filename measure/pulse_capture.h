@@ -2,7 +2,7 @@
 // Korvalin dial tester - the sampling loop of a running test.
 #pragma once
 
-#include "measure/bench.h"
+#include "measure/session.h"
 
 namespace kvl {
 
@@ -13,6 +13,6 @@ constexpr int capturePortLost = -1;
 // Samples the contact lines until the test is switched off or another control
 // is used; returns the number of that control (100 for the toggle), or
 // capturePortLost. The toggle reads released on return.
-int runCapture(Bench &bench);
+int runCapture(Session &session);
 
 }  // namespace kvl

@@ -20,12 +20,11 @@ constexpr int bestJpegQuality = 10;
 
 }  // namespace
 
-void saveStrips(Bench &bench) {
-    Platform &platform = bench.platform;
+void saveStrips(Platform &platform, const PulseRecord &record, const std::string &startDirectory) {
     Picture *image =
         platform.pictures.create(pic::exportImage, strip::exportWidth, strip::exportHeight);
     if (image) {
-        const int last = std::clamp(bench.record.stripSlot, 0, strip::slots);
+        const int last = std::clamp(record.stripSlot, 0, strip::slots);
         for (int n = 1; n <= last; ++n)
             if (const Picture *s = platform.pictures.find(pic::stripImage(n)))
                 image->drawPicture(*s, 0, (n - 1) * strip::exportRowPitch);
@@ -33,7 +32,7 @@ void saveStrips(Bench &bench) {
 
     const std::vector<FilePattern> patterns{{"Image (*.bmp)", "*.bmp"}, {"Image (*.jpg)", "*.jpg"}};
     const SaveChoice choice = platform.dialogs.saveDialog(
-        "Bitte Dateiname und Format wählen", bench.startDirectory + "NS-Prüfstreifen", patterns, 0);
+        "Bitte Dateiname und Format wählen", startDirectory + "NS-Prüfstreifen", patterns, 0);
     if (choice.path.empty()) return;
 
     // The picture is looked up again: the dialog ran the event loop meanwhile.

@@ -46,7 +46,7 @@ TEST(CycleEvaluation, IdealDigitZeroBecomesRelativeWithItsSentinel) {
     FakePlatform fake;
     PulseRecord &r = fake.record;
     fillCycle(r, INT32_MAX - 300, idealTimes(10));  // the counter wraps inside the cycle
-    evaluateCycle(fake.bench);
+    evaluateCycle(fake.session);
     EXPECT_EQ(r.cycleOrigin, INT32_MAX - 300);
     EXPECT_EQ(r.cycleEvaluated, 1);
     const auto ideal = idealTimes(10);
@@ -70,7 +70,7 @@ TEST(CycleEvaluation, UsesOnlyTheCompletePeriods) {
     FakePlatform fake;
     // First pulse open for 500 ms: it belongs to no period and must not count.
     fillCycle(fake.record, 5000, {0, 500, 530, 580});
-    evaluateCycle(fake.bench);
+    evaluateCycle(fake.session);
     // One period: closed 30 + open 50 = 80 ms.
     EXPECT_EQ(fake.record.pulseFrequency, 12.5f);
     EXPECT_EQ(fake.record.closedPercent, 37);  // 37.5 truncated
@@ -99,7 +99,7 @@ TEST(CycleEvaluation, CyclesWithoutAMeasurablePeriod) {
         SCOPED_TRACE(c.name);
         FakePlatform fake;
         fillCycle(fake.record, 777, c.times);
-        evaluateCycle(fake.bench);
+        evaluateCycle(fake.session);
         const int n = static_cast<int>(c.times.size());
         EXPECT_EQ(fake.record.pulseFrequency, c.frequency);
         EXPECT_EQ(fake.record.closedPercent, c.percent);
@@ -116,7 +116,7 @@ TEST(CycleEvaluation, CyclesWithoutAMeasurablePeriod) {
 TEST(CycleEvaluation, AFullRecordKeepsTheSentinelInside) {
     FakePlatform fake;
     fillCycle(fake.record, 100, idealTimes(15));
-    evaluateCycle(fake.bench);
+    evaluateCycle(fake.session);
     EXPECT_EQ(fake.record.nsiCount, 30);
     EXPECT_EQ(fake.record.nsiTimes[30], TimeSentinel);
     EXPECT_EQ(fake.record.pulseFrequency, 10.0f);
@@ -127,7 +127,7 @@ TEST(CycleEvaluation, ReadoutKeepsAFullStopInAGermanLocale) {
     const char *chosen = std::setlocale(LC_ALL, "de_DE.UTF-8");
     FakePlatform fake;
     fillCycle(fake.record, 0, {0, 65, 105, 170, 210, 275});
-    evaluateCycle(fake.bench);
+    evaluateCycle(fake.session);
     std::setlocale(LC_ALL, "C");
     EXPECT_EQ(fake.controls.text(ctl::frequencyReadout), "9.5");
     if (!chosen) GTEST_SKIP() << "no German locale installed; checked in the C locale only";
@@ -168,7 +168,7 @@ TEST(CycleEvaluation, DialsRunningExactlyAtABoundPass) {
         SCOPED_TRACE(c.name);
         FakePlatform fake;
         fillCycle(fake.record, 31337, periodTimes(c.periods, c.totalMs));
-        evaluateCycle(fake.bench);
+        evaluateCycle(fake.session);
         EXPECT_EQ(fake.controls.text(ctl::frequencyReadout), c.readout);
         EXPECT_EQ(fake.controls.state(ctl::frequencySlider), c.slider);
         EXPECT_EQ(fake.record.closedPercent, 40 * c.periods * 100 / c.totalMs);
@@ -212,7 +212,7 @@ TEST(CycleEvaluation, WarnsOnlyOutsideTheEvaluableRange) {
         fake.record.pulseFrequency = c.frequency;
         fake.record.closedPercent = c.percent;
         fake.record.nsiCount = c.nsiCount;
-        checkEvaluability(fake.bench);
+        checkEvaluability(fake.session);
         if (!c.box) {
             EXPECT_TRUE(fake.dialogs.boxes.empty());
             continue;

@@ -38,6 +38,18 @@ forbid "drawing code includes no control numbers" 'platform/catalogue\.h' \
 # window hands it (measure/measurement_display.h).
 forbid "measuring code includes no control or picture numbers" \
     'platform/(picture_)?catalogue\.h' measure
+# The session bundles the platform and both records for the operations of
+# measure/ and app/; the contact lines, the strips, the charts and the
+# reference take only what they use, so none of them is tied to measure/.
+forbid "only measure/ and app/ include the session" 'measure/session\.h' \
+    contacts strip evaluation reference resources platform
+# The records keep their own headers, so a folder that reads one never
+# includes the folder that includes it back: the pulse record stands alone,
+# the cycle history reads only the pulse record.
+forbid "the pulse record includes no other folder" '(measure|strip|evaluation|app|contacts)/' \
+    measure/pulse_record.h
+forbid "the cycle history includes only the pulse record" \
+    '(strip|evaluation|app|contacts)/|measure/session' strip/cycle_history.h
 
 [ $failed -eq 0 ] && echo "every folder depends in one direction"
 exit $failed

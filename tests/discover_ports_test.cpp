@@ -89,11 +89,11 @@ TEST_P(DiscoverPorts, ReportsAndSettles) {
     fake.lines.usable = c.usable;
     fake.lines.usable.insert("COM27");  // never probed
     fake.dialogs.inputAnswers.assign(c.answers.begin(), c.answers.end());
-    fake.bench.selectedPort = "COM9";  // whatever was there is replaced
+    fake.session.selectedPort = "COM9";  // whatever was there is replaced
 
-    discoverPorts(fake.bench);
+    discoverPorts(fake.session.platform, fake.session.selectedPort);
 
-    EXPECT_EQ(fake.bench.selectedPort, c.selected);
+    EXPECT_EQ(fake.session.selectedPort, c.selected);
     std::vector<std::string> texts;
     for (const auto &box : fake.dialogs.boxes) {
         EXPECT_EQ(box.title, infoTitle);
@@ -144,14 +144,14 @@ TEST(DiscoverPortsOverTerminals, FoundPortIsFreeAfterwards) {
     FakePlatform fake;
     Platform platform{fake.controls, fake.pictures, fake.events, fake.dialogs,
                       fake.sound,    lines,         fake.clock,  fake.system};
-    Bench bench{platform, fake.record, fake.history, "", "/home/user/dials/"};
+    Session session{platform, fake.record, fake.history, "", "/home/user/dials/"};
 
-    discoverPorts(bench);
+    discoverPorts(session.platform, session.selectedPort);
 
-    EXPECT_EQ(bench.selectedPort, "COM3");
+    EXPECT_EQ(session.selectedPort, "COM3");
     ASSERT_EQ(fake.dialogs.boxes.size(), 1u);
     EXPECT_EQ(fake.dialogs.boxes[0].text, "COM3 gefunden und verwenden");
-    EXPECT_TRUE(lines.openContactPort(bench.selectedPort));
+    EXPECT_TRUE(lines.openContactPort(session.selectedPort));
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ protected:
     // The user presses the toggle: it changes its state, then its event arrives.
     bool pressToggle() {
         c.at(ctl::testToggle).state = c.state(ctl::testToggle) ? 0 : 1;
-        return dispatchControl(fake.bench, ctl::testToggle);
+        return dispatchControl(fake.session, ctl::testToggle);
     }
     void expectMeasurementLayout() {
         EXPECT_TRUE(visible(ctl::stripScrollArea));
@@ -70,7 +70,7 @@ protected:
     }
     void setBounce(const std::string &answer) {
         fake.dialogs.inputAnswers.push_back(answer);
-        ASSERT_TRUE(dispatchControl(fake.bench, ctl::bounceButton));
+        ASSERT_TRUE(dispatchControl(fake.session, ctl::bounceButton));
     }
 
     test::FakePlatform fake;
@@ -81,40 +81,40 @@ protected:
 
 TEST_F(Shell, HelpButtonShowsPageOneAndKeepsTheCommands) {
     c.setEnabled(ctl::runningTimeButton, false);
-    ASSERT_TRUE(dispatchControl(fake.bench, ctl::helpButton));
+    ASSERT_TRUE(dispatchControl(fake.session, ctl::helpButton));
     expectHelpPage("1/3");
     expectCommandsEnabled(true);
     EXPECT_FALSE(enabled(ctl::runningTimeButton)) << "enabled states are not the layout's";
 }
 
 TEST_F(Shell, HelpPagesCycleAndWrap) {
-    dispatchControl(fake.bench, ctl::helpButton);
+    dispatchControl(fake.session, ctl::helpButton);
     for (const char *page : {"2/3", "3/3", "1/3", "2/3", "3/3", "1/3"}) {
-        ASSERT_TRUE(dispatchControl(fake.bench, ctl::helpPageButton));
+        ASSERT_TRUE(dispatchControl(fake.session, ctl::helpPageButton));
         expectHelpPage(page);
     }
 }
 
 TEST_F(Shell, HelpButtonOnTheTablePageStartsAgainAtPageOne) {
-    dispatchControl(fake.bench, ctl::helpButton);
-    dispatchControl(fake.bench, ctl::helpPageButton);
-    dispatchControl(fake.bench, ctl::helpPageButton);
+    dispatchControl(fake.session, ctl::helpButton);
+    dispatchControl(fake.session, ctl::helpPageButton);
+    dispatchControl(fake.session, ctl::helpPageButton);
     ASSERT_TRUE(visible(ctl::dialTable));
-    dispatchControl(fake.bench, ctl::helpButton);
+    dispatchControl(fake.session, ctl::helpButton);
     expectHelpPage("1/3");
 }
 
 TEST_F(Shell, PageButtonOutsideTheHelpLayoutDoesNothing) {
     // Its text is empty in the measurement layout, which reads as no page.
-    ASSERT_TRUE(dispatchControl(fake.bench, ctl::helpPageButton));
+    ASSERT_TRUE(dispatchControl(fake.session, ctl::helpPageButton));
     expectMeasurementLayout();
     EXPECT_TRUE(c.pictureLog.empty());
 }
 
 TEST_F(Shell, PrintingKeepsTheHelpLayout) {
-    dispatchControl(fake.bench, ctl::helpButton);
-    dispatchControl(fake.bench, ctl::helpPageButton);
-    ASSERT_TRUE(dispatchControl(fake.bench, ctl::printButton));
+    dispatchControl(fake.session, ctl::helpButton);
+    dispatchControl(fake.session, ctl::helpPageButton);
+    ASSERT_TRUE(dispatchControl(fake.session, ctl::printButton));
     expectHelpPage("2/3");
 }
 
@@ -122,12 +122,12 @@ TEST_F(Shell, PrintingKeepsTheHelpLayout) {
 class BackToMeasurement : public Shell, public ::testing::WithParamInterface<int> {};
 
 TEST_P(BackToMeasurement, FromTheTablePage) {
-    dispatchControl(fake.bench, ctl::helpButton);
-    dispatchControl(fake.bench, ctl::helpPageButton);
-    dispatchControl(fake.bench, ctl::helpPageButton);
+    dispatchControl(fake.session, ctl::helpButton);
+    dispatchControl(fake.session, ctl::helpPageButton);
+    dispatchControl(fake.session, ctl::helpPageButton);
     ASSERT_EQ(text(ctl::helpPageButton), "3/3");
 
-    ASSERT_TRUE(dispatchControl(fake.bench, GetParam()));
+    ASSERT_TRUE(dispatchControl(fake.session, GetParam()));
     expectMeasurementLayout();
 }
 
@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, BackToMeasurement,
                          [](const auto &info) { return std::to_string(info.param); });
 
 TEST_F(Shell, ToggleInTheHelpLayoutReturnsToMeasurementThenSwitchesOn) {
-    dispatchControl(fake.bench, ctl::helpButton);
+    dispatchControl(fake.session, ctl::helpButton);
     ASSERT_TRUE(pressToggle());
     expectMeasurementLayout();
     EXPECT_EQ(text(ctl::testToggle), "Prüfung AUSSCHALTEN");
@@ -170,7 +170,7 @@ struct NsiOpenCase {
 class NsiOpen : public Shell, public ::testing::WithParamInterface<NsiOpenCase> {};
 
 TEST_P(NsiOpen, TellsOnceAndReturnsToTestOff) {
-    fake.bench.selectedPort = "COM5";
+    fake.session.selectedPort = "COM5";
     if (GetParam().portUsable) fake.lines.usable = {"COM5"};
     std::optional<std::int32_t> dcdReadAt;
     fake.lines.level = [&](ModemLine line) {
@@ -230,7 +230,7 @@ protected:
     }
     void SetUp() override {
         Shell::SetUp();
-        fake.bench.selectedPort = "COM5";
+        fake.session.selectedPort = "COM5";
         fake.lines.usable = {"COM5"};
         fake.lines.level = [this](ModemLine line) {
             if (line == ModemLine::Dsr && !atNsrRead) atNsrRead = look();
@@ -315,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(NsrLevels, RunningTest, ::testing::Values(0, 1),
 // switching off ends it, says why, draws nothing from the silence, and after
 // the adapter is back the next test works.
 TEST_F(Shell, APortThatStopsAnsweringEndsTheTestAndTheNextOneWorks) {
-    fake.bench.selectedPort = "COM5";
+    fake.session.selectedPort = "COM5";
     fake.lines.usable = {"COM5"};
     fake.record.soundAvailable = 1;
     test::DialDescription d;
@@ -372,7 +372,7 @@ TEST_F(Shell, APortThatStopsAnsweringEndsTheTestAndTheNextOneWorks) {
 
 // A port that does not answer at all reads every line as 0: nsi reads open.
 TEST_F(Shell, APortThatDoesNotAnswerAtSwitchOnGivesNoTest) {
-    fake.bench.selectedPort = "COM5";
+    fake.session.selectedPort = "COM5";
     fake.lines.usable = {"COM5"};
     fake.lines.level = [](ModemLine line) { return line == ModemLine::Dcd ? 1 : 0; };
     fake.lines.unansweredFromUs = fake.clock.us();
@@ -396,7 +396,7 @@ class BounceBox : public Shell, public ::testing::WithParamInterface<BounceCase>
 
 TEST_P(BounceBox, AsksUntilAValueFromOneToTen) {
     for (const auto &a : GetParam().answers) fake.dialogs.inputAnswers.push_back(a);
-    ASSERT_TRUE(dispatchControl(fake.bench, ctl::bounceButton));
+    ASSERT_TRUE(dispatchControl(fake.session, ctl::bounceButton));
 
     ASSERT_EQ(fake.dialogs.inputs.size(), GetParam().answers.size());
     EXPECT_EQ(fake.dialogs.inputOverruns, 0);
@@ -434,7 +434,7 @@ TEST_F(Shell, LeavingTheEvaluationRestoresTheCommandsButNotTheTest) {
     c.setVisible(ctl::stripScrollArea, false);
     c.setVisible(ctl::runningTimeChartView, true);
 
-    ASSERT_TRUE(dispatchControl(fake.bench, ctl::leaveEvaluationButton));
+    ASSERT_TRUE(dispatchControl(fake.session, ctl::leaveEvaluationButton));
 
     for (int id : commandControls) EXPECT_TRUE(enabled(id)) << "command " << id;
     EXPECT_FALSE(visible(ctl::runningTimeChartView));
@@ -462,7 +462,7 @@ TEST_P(EventLoop, RunsEachControlOnceAndEndsOnExitOrClose) {
     std::int32_t at = fake.clock.now();
     for (const WE &e : GetParam().events) fake.events.at(at++, e);
 
-    runEventLoop(fake.bench);
+    runEventLoop(fake.session);
 
     EXPECT_EQ(visible(ctl::helpPicture), GetParam().helpShown);
     EXPECT_EQ(text(ctl::helpPageButton), GetParam().page);
@@ -499,7 +499,7 @@ TEST_F(Shell, OnlyTheExitButtonEndsTheProgram) {
     for (int id : {ctl::helpButton, ctl::helpPageButton, ctl::bounceButton, ctl::printButton,
                    ctl::leaveEvaluationButton, ctl::dialPhotoView, ctl::exitButton}) {
         if (id == ctl::bounceButton) fake.dialogs.inputAnswers.push_back("1");
-        EXPECT_EQ(dispatchControl(fake.bench, id), id != ctl::exitButton) << "control " << id;
+        EXPECT_EQ(dispatchControl(fake.session, id), id != ctl::exitButton) << "control " << id;
     }
 }
 

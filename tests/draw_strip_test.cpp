@@ -28,7 +28,7 @@ protected:
     test::FakePlatform fp;
 
     const Picture &draw() {
-        drawStrip(fp.bench);
+        drawStrip(fp.session);
         const Picture *p = fp.pictures.find(pic::stripImage(fp.record.stripSlot));
         EXPECT_NE(p, nullptr);
         static const Picture none(1, 1);
@@ -159,7 +159,7 @@ TEST_F(StripTest, MissingContactsShowTheirHintInsteadOfATrace) {
         test::fillMeasuredCycle(f.record, test::idealPulses(3), 1000, 500);
         f.record.nsrCount = c.nsrCount;
         f.record.nsaAbsent = c.nsaAbsent;
-        drawStrip(f.bench);
+        drawStrip(f.session);
         const Picture &p = *f.pictures.find(pic::stripImage(1));
         const bool nsr = c.nsrCount != 0, nsa = !c.nsaAbsent;
         EXPECT_EQ(showsTextAt(p, 150, 68, nsrHint, coarse), !nsr) << c.name;
@@ -182,7 +182,7 @@ TEST_F(StripTest, BounceHintOnlyForMeasuredCyclesWithCompensation) {
         test::fillMeasuredCycle(f.record, test::idealPulses(4), 0, 500);
         f.record.bounceDelay = c.bounceDelay;
         f.record.demoMode = c.demoMode;
-        drawStrip(f.bench);
+        drawStrip(f.session);
         const Picture &p = *f.pictures.find(pic::stripImage(1));
         EXPECT_EQ(showsTextAt(p, 1125, 18, bounceHint, coarse), c.shown)
             << "bounceDelay " << c.bounceDelay << " demo " << c.demoMode;
@@ -207,7 +207,7 @@ TEST_F(StripTest, ToneIsTheClipOfThePulseCountOrTheBeep) {
         for (int i = 0; i < c.nsiCount; ++i) t.push_back(40 * i);
         test::fillMeasuredCycle(f.record, t, 0, 1200);
         f.record.soundAvailable = c.soundAvailable;
-        drawStrip(f.bench);
+        drawStrip(f.session);
         EXPECT_EQ(f.sound.played, c.clips) << "N " << c.nsiCount;
         EXPECT_EQ(f.sound.beeps, c.beeps) << "N " << c.nsiCount;
         for (int clip : f.sound.played)
@@ -226,7 +226,7 @@ TEST_F(StripTest, SlotAdvancesWrapsAndScrollsTheNewStripIntoView) {
     int drawn = 0;
     for (Expect e : {Expect{1, 1}, Expect{10, 10}, Expect{11, 1}}) {
         while (drawn < e.cycles) {
-            drawStrip(fp.bench);
+            drawStrip(fp.session);
             ++drawn;
         }
         EXPECT_EQ(fp.record.stripSlot, e.slot) << e.cycles;
@@ -252,11 +252,11 @@ TEST_F(StripTest, StripThatCannotBeMadeIsNeitherStoredNorShown) {
     RefusingPictureStore refusing;
     Platform platform{fp.controls, refusing, fp.events, fp.dialogs,
                       fp.sound,    fp.lines, fp.clock,  fp.system};
-    Bench bench{platform, fp.record, fp.history, "", "/tmp/"};
+    Session session{platform, fp.record, fp.history, "", "/tmp/"};
     test::fillMeasuredCycle(fp.record, test::idealPulses(5), 0, 600);
     fp.record.stripSlot = 3;
     fp.controls.setScrollInnerWidth(ctl::stripScrollArea, 3 * 1450);
-    drawStrip(bench);
+    drawStrip(session);
     EXPECT_EQ(fp.record.stripSlot, 4) << "the slot still advances";
     EXPECT_EQ(fp.sound.beeps.size(), 1u) << "the tone still sounds";
     EXPECT_TRUE(fp.controls.pictureLog.empty());

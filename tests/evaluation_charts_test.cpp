@@ -53,7 +53,7 @@ void storeSet(test::FakePlatform &fp, const std::vector<Cycle> &cycles) {
         const Cycle &c = cycles[n - 1];
         test::fillMeasuredCycle(r, c.nsi, 50000 + 20000 * n, c.endMs);
         r.stripSlot = n;
-        storeCycle(fp.bench);
+        storeCycle(fp.session);
     }
     ASSERT_TRUE(fp.controls.isEnabled(ctl::runningTimeButton)) << "the set must be accepted";
 }
@@ -69,12 +69,12 @@ const Picture &chart(test::FakePlatform &fp, int number) {
 }
 
 const Picture &drawRunning(test::FakePlatform &fp) {
-    drawRunningTimeChart(fp.bench);
+    drawRunningTimeChart(fp.session);
     return chart(fp, pic::runningTimeChart);
 }
 
 const Picture &drawPulsePause(test::FakePlatform &fp) {
-    drawPulsePauseChart(fp.bench);
+    drawPulsePauseChart(fp.session);
     return chart(fp, pic::pulsePauseChart);
 }
 
@@ -156,7 +156,7 @@ bool dashColumn(int x, int firstX, int lastX) {
 TEST(RunningTimeChart, IdealDialSetLiesOnTheReferenceRowWithNoSpread) {
     test::FakePlatform fp;
     test::presetInitialWindow(fp.controls);
-    showIdealDial(fp.bench);
+    showIdealDial(fp.session);
     const Picture &p = drawRunning(fp);
 
     for (int c = 1; c <= 10; ++c) {
@@ -367,7 +367,7 @@ bool pulseDash(int x) {
 TEST(PulsePauseChart, IdealDialSetShowsEqualBarsAndNoDifference) {
     test::FakePlatform fp;
     test::presetInitialWindow(fp.controls);
-    showIdealDial(fp.bench);
+    showIdealDial(fp.session);
     const Picture &p = drawPulsePause(fp);
 
     for (int c = 1; c <= 10; ++c) {
@@ -496,7 +496,7 @@ TEST(EvaluationCharts, OnlyTheChartDrawnLastIsShownAndOnlyExitStaysUsable) {
           Step{ctl::runningTimeButton, true, false}, Step{ctl::runningTimeButton, true, false},
           Step{ctl::pulsePauseButton, false, true}}) {
         SCOPED_TRACE("after control " + std::to_string(s.control));
-        ASSERT_TRUE(dispatchControl(fp.bench, s.control));
+        ASSERT_TRUE(dispatchControl(fp.session, s.control));
         EXPECT_FALSE(c.isVisible(ctl::stripScrollArea));
         EXPECT_EQ(c.isVisible(ctl::runningTimeChartView), s.runningShown);
         EXPECT_EQ(c.isVisible(ctl::pulsePauseChartView), s.pulsePauseShown);
@@ -512,7 +512,7 @@ TEST(EvaluationCharts, OnlyTheChartDrawnLastIsShownAndOnlyExitStaysUsable) {
                        ctl::leaveEvaluationButton})
             EXPECT_TRUE(c.isEnabled(id)) << "evaluation control " << id;
     }
-    ASSERT_TRUE(dispatchControl(fp.bench, ctl::leaveEvaluationButton));
+    ASSERT_TRUE(dispatchControl(fp.session, ctl::leaveEvaluationButton));
     EXPECT_TRUE(c.isVisible(ctl::stripScrollArea));
     EXPECT_FALSE(c.isVisible(ctl::runningTimeChartView));
     EXPECT_FALSE(c.isVisible(ctl::pulsePauseChartView));
@@ -528,7 +528,7 @@ public:
 TEST(EvaluationCharts, ChartThatCannotBeMadeStillTakesTheStripsPlace) {
     struct Case {
         const char *name;
-        std::function<void(Bench &)> draw;
+        std::function<void(Session &)> draw;
         int view;
         int otherView;
     };
@@ -544,8 +544,8 @@ TEST(EvaluationCharts, ChartThatCannotBeMadeStillTakesTheStripsPlace) {
         RefusingPictureStore refusing;
         Platform platform{fp.controls, refusing, fp.events, fp.dialogs,
                           fp.sound,    fp.lines, fp.clock,  fp.system};
-        Bench bench{platform, fp.record, fp.history, "", "/home/user/dials/"};
-        k.draw(bench);
+        Session session{platform, fp.record, fp.history, "", "/home/user/dials/"};
+        k.draw(session);
         EXPECT_TRUE(fp.controls.isVisible(k.view));
         EXPECT_FALSE(fp.controls.isVisible(k.otherView));
         EXPECT_FALSE(fp.controls.isVisible(ctl::stripScrollArea));

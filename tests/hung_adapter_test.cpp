@@ -261,11 +261,11 @@ TEST_F(HungAdapter, SwitchingOnTellsThatNoTestIsPossible) {
     SerialContactLines contactLines = lines();
     Platform platform{fake.controls, fake.pictures, fake.events, fake.dialogs,
                       fake.sound,    contactLines,  fake.clock,  fake.system};
-    Bench bench{platform,  fake.record,  fake.history, "COM5", "/home/user/dials/",
-                drawStrip, &fake.display};
+    Session session{platform,  fake.record,  fake.history, "COM5", "/home/user/dials/",
+                    drawStrip, &fake.display};
     fake.controls.at(ctl::testToggle).state = 1;
 
-    const milliseconds took = timeOf([&] { dispatchControl(bench, ctl::testToggle); });
+    const milliseconds took = timeOf([&] { dispatchControl(session, ctl::testToggle); });
 
     EXPECT_LT(took, std::chrono::seconds(1));
     ASSERT_EQ(fake.dialogs.boxes.size(), 1u);
@@ -286,8 +286,9 @@ TEST_F(HungAdapter, TheProbeDoesNotWaitForAHungAdapter) {
     SerialContactLines contactLines = lines();
     Platform platform{fake.controls, fake.pictures, fake.events, fake.dialogs,
                       fake.sound,    contactLines,  fake.clock,  fake.system};
-    Bench bench{platform, fake.record, fake.history, "", "/home/user/dials/"};
-    const milliseconds took = timeOf([&] { discoverPorts(bench); });
+    Session session{platform, fake.record, fake.history, "", "/home/user/dials/"};
+    const milliseconds took =
+        timeOf([&] { discoverPorts(session.platform, session.selectedPort); });
     std::printf("[ measure  ] probe of a hung adapter: %lld ms\n",
                 static_cast<long long>(took.count()));
     // A hung USB request ends after seconds, if ever.

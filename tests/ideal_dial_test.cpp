@@ -36,17 +36,18 @@ private:
     const PulseRecord &m_record;
 };
 
-struct DemoBench {
+struct DemoSession {
     FakePlatform fake;
     RepaintWatch controls{fake.record};
     Platform platform{controls,   fake.pictures, fake.events, fake.dialogs,
                       fake.sound, fake.lines,    fake.clock,  fake.system};
     WindowMeasurementDisplay display{controls};
-    Bench bench{platform, fake.record, fake.history, "", "/home/user/dials/", drawStrip, &display};
+    Session session{platform,  fake.record, fake.history, "", "/home/user/dials/",
+                    drawStrip, &display};
 };
 
 TEST(IdealDial, WritesAPerfectDigitZeroAndShowsItTenTimes) {
-    DemoBench demo;
+    DemoSession demo;
     PulseRecord &r = demo.fake.record;
     for (int i = 21; i < nsiSlots; ++i) r.nsiTimes[i] = 1234 + i;
     r.nsaCount = 1;
@@ -59,7 +60,7 @@ TEST(IdealDial, WritesAPerfectDigitZeroAndShowsItTenTimes) {
     demo.controls.at(ctl::digitLamp(11)).picture = pic::highDigitLampOn;
     demo.controls.at(ctl::digitLamp(12)).picture = pic::highDigitLampOff;
 
-    showIdealDial(demo.bench);
+    showIdealDial(demo.session);
 
     const std::vector<std::int32_t> nsi = {0,   62,  100, 162, 200, 262, 300,
                                            362, 400, 462, 500, 562, 600, 662,
@@ -114,13 +115,13 @@ TEST(IdealDial, TheButtonRedrawsStripsOneToTenFromAnySlot) {
     const std::string demoText = "- nur Beispiel für einen idealen Nummernschalter ! -";
     const std::string bounceHint = "veränderte Kompensierung der Prellzeit !";
     const Rgb coarse = colours::coarseGridColour;
-    DemoBench demo;
+    DemoSession demo;
     PulseRecord &r = demo.fake.record;
     r.stripSlot = 6;
     r.bounceDelay = 3;
     r.soundAvailable = 1;
 
-    ASSERT_TRUE(dispatchControl(demo.bench, ctl::idealDialButton));
+    ASSERT_TRUE(dispatchControl(demo.session, ctl::idealDialButton));
 
     const RepaintWatch &c = demo.controls;
     ASSERT_EQ(c.painted.size(), 10u);
@@ -145,9 +146,9 @@ TEST(IdealDial, TheButtonRedrawsStripsOneToTenFromAnySlot) {
 }
 
 TEST(IdealDial, WithoutSoundEachStripBeeps) {
-    DemoBench demo;
+    DemoSession demo;
     demo.fake.record.soundAvailable = 0;
-    showIdealDial(demo.bench);
+    showIdealDial(demo.session);
     std::vector<std::pair<int, int>> expected(10, {450, 200});
     expected.emplace_back(500, 400);  // the tenth strip completes an accepted set
     EXPECT_EQ(demo.fake.sound.beeps, expected);
@@ -158,7 +159,7 @@ TEST(IdealDial, WithoutSoundEachStripBeeps) {
 // without a usable port, ends with the example in every strip and gauge.
 TEST(IdealDial, IsTheFirstThingShownAfterStartUp) {
     FakePlatform fake;
-    ASSERT_EQ(startSequence(fake.bench), StartOutcome::Running);
+    ASSERT_EQ(startSequence(fake.session), StartOutcome::Running);
 
     FakeControls &c = fake.controls;
     EXPECT_EQ(c.text(ctl::frequencyReadout), "10,0");

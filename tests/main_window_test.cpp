@@ -164,14 +164,14 @@ class MainWindowTest : public ::testing::Test {
 protected:
     MainWindowTest() {
         test::putStandInPictures(store);
-        buildMainWindow(window.bench);
+        buildMainWindow(window.session);
         QApplication::processEvents();
     }
     QWidget *widget(int id) { return window.controls.widget(id); }
     QImage grab() { return test::grabWindow(window.controls); }
 
     MemoryPictureStore store;
-    test::QtWindowBench window{store};
+    test::QtWindowSession window{store};
 };
 
 TEST_F(MainWindowTest, EveryControlHasItsKindPlaceTextColoursToolTipAndState) {
@@ -506,8 +506,8 @@ TEST(MainWindowFailures, FaceThatCannotBeCreatedLeavesItsViewOut) {
     test::RefusingPictureStore store;
     test::putStandInPictures(store);
     store.refused = [](int n) { return n == pic::frequencyGaugeFace || n == pic::digitHintImage; };
-    test::QtWindowBench window(store);
-    buildMainWindow(window.bench);
+    test::QtWindowSession window(store);
+    buildMainWindow(window.session);
     EXPECT_EQ(window.controls.widget(ctl::frequencyGauge), nullptr);
     EXPECT_EQ(window.controls.widget(ctl::digitHintPanel), nullptr);
     ASSERT_NE(window.controls.widget(ctl::ratioGauge), nullptr);
@@ -518,8 +518,8 @@ TEST(MainWindowFailures, FaceThatCannotBeCreatedLeavesItsViewOut) {
 
 TEST(MainWindowFailures, MissingBuiltInPicturesLeaveEmptyViewsOfTheCreatedSize) {
     MemoryPictureStore store;  // no lamps, photo or help pictures
-    test::QtWindowBench window(store);
-    buildMainWindow(window.bench);
+    test::QtWindowSession window(store);
+    buildMainWindow(window.session);
     QApplication::processEvents();
     ASSERT_NE(window.controls.widget(ctl::digitLamp(1)), nullptr);
     EXPECT_EQ(window.controls.widget(ctl::digitLamp(1))->size(), QSize(10, 10));

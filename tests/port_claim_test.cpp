@@ -177,8 +177,8 @@ protected:
         test::FakePlatform fake;
         Platform platform{fake.controls, fake.pictures, fake.events, fake.dialogs,
                           fake.sound,    contactLines,  fake.clock,  fake.system};
-        Bench bench{platform, fake.record, fake.history, "", "/home/user/dials/"};
-        discoverPorts(bench);
+        Session session{platform, fake.record, fake.history, "", "/home/user/dials/"};
+        discoverPorts(session.platform, session.selectedPort);
         std::vector<std::string> texts;
         for (const auto &box : fake.dialogs.boxes) texts.push_back(box.text);
         return texts;

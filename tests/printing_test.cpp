@@ -132,7 +132,7 @@ TEST_F(PrintTest, WhatTheJobGetsWhenTheDialogTheJobOrTheDrawingGivesUp) {
         fp.record.stripSlot = c.stripSlot;
         showHelpPage(c.helpPage);
 
-        printPage(fp.bench);
+        printPage(fp.session);
 
         EXPECT_EQ(fp.dialogs.printDialogs, 1);
         EXPECT_EQ(joined(caseLog.steps), c.steps);
@@ -148,7 +148,7 @@ TEST_F(PrintTest, TheStripsOfTheCurrentSetStandEnlargedOneUnderTheOther) {
         SCOPED_TRACE("stripSlot " + std::to_string(slot));
         log = {};
         fp.record.stripSlot = slot;
-        printPage(fp.bench);
+        printPage(fp.session);
 
         std::vector<std::string> steps{"start Korvalin", "beginDrawing"};
         steps.insert(steps.end(), slot, "picture");
@@ -185,7 +185,7 @@ TEST_F(PrintTest, EveryHelpPagePrintsBothPicturesAndTheWholeTableInFontZero) {
         SCOPED_TRACE(page);
         log = {};
         showHelpPage(page);
-        printPage(fp.bench);
+        printPage(fp.session);
 
         ASSERT_EQ(log.pictures.size(), 2u);
         const auto &wiring = log.pictures[0], &relay = log.pictures[1];
@@ -294,7 +294,7 @@ protected:
     QImage printAndLook() {
         const std::string pdf = dir.file("page.pdf");
         fp.dialogs.printAnswer = [&] { return std::make_unique<QtPrintJob>(pdfPrinter(pdf)); };
-        printPage(fp.bench);
+        printPage(fp.session);
         const test::CommandResult info = test::runCommand("pdfinfo " + test::shellQuoted(pdf));
         EXPECT_EQ(infoField(info.output, "Pages"), "1") << "one page";
         EXPECT_EQ(infoField(info.output, "Title"), "Korvalin") << "the job's name";
@@ -469,7 +469,7 @@ TEST_F(PrintedPage, StripsFillTheSheetWhateverResolutionThePrinterStartsWith) {
             if (c.resolution) printer->setResolution(c.resolution);
             return std::make_unique<QtPrintJob>(std::move(printer));
         };
-        printPage(fp.bench);
+        printPage(fp.session);
         const std::string png = dir.file("strip-look");
         ASSERT_EQ(test::runCommand("pdftoppm -png -singlefile -r 100 " + test::shellQuoted(pdf) +
                                    " " + test::shellQuoted(png))
@@ -502,7 +502,7 @@ TEST_F(PrintedPage, StripsFillTheSheetWhateverResolutionThePrinterStartsWith) {
 TEST_F(PrintedPage, APrinterThatCannotStartLeavesNoFile) {
     const std::string pdf = dir.file("no-folder/page.pdf");
     fp.dialogs.printAnswer = [&] { return std::make_unique<QtPrintJob>(pdfPrinter(pdf)); };
-    printPage(fp.bench);
+    printPage(fp.session);
     EXPECT_EQ(fp.dialogs.printDialogs, 1);
     EXPECT_TRUE(dir.names().empty());
     EXPECT_TRUE(fp.dialogs.boxes.empty());

@@ -87,18 +87,18 @@ protected:
         StartSteps s;
         s.toneClip = markedClip;
         s.loadPictures = [this](PictureStore &) { log.push_back("pictures"); };
-        s.discoverPorts = [this](Bench &b) {
+        s.discoverPorts = [this](Session &b) {
             log.push_back("discover");
             b.selectedPort = "COM7";
             windowExistedAtDiscovery = controls.windowShown || !controls.creationOrder.empty();
         };
-        s.buildMainWindow = [this](Bench &b) {
+        s.buildMainWindow = [this](Session &b) {
             log.push_back("window");
             b.platform.controls.createWindow(1280, 460, "title", pic::programIcon);
             // The real one opens the window once it is complete.
             b.platform.controls.showWindow();
         };
-        s.showIdealDial = [this](Bench &b) {
+        s.showIdealDial = [this](Session &b) {
             log.push_back("ideal");
             stripSlotAtDemo = b.record.stripSlot;
         };
@@ -115,14 +115,14 @@ protected:
     Platform platform{controls, pictures, fake.events, fake.dialogs,
                       sound,    lines,    fake.clock,  system};
     WindowMeasurementDisplay display{controls};
-    Bench bench{platform, fake.record, fake.history, "", "", drawStrip, &display};
+    Session session{platform, fake.record, fake.history, "", "", drawStrip, &display};
     bool windowExistedAtDiscovery = true;
     int stripSlotAtDemo = -1;
 };
 
 TEST_F(StartUp, RunsItsStepsInOrder) {
     fake.record.stripSlot = 6;
-    ASSERT_EQ(startSequence(bench, loggingSteps()), StartOutcome::Running);
+    ASSERT_EQ(startSequence(session, loggingSteps()), StartOutcome::Running);
 
     Log expected = {"guard KVL", "sound"};
     for (int clip = 1; clip <= 12; ++clip) expected.push_back("clip " + std::to_string(clip));
@@ -131,12 +131,12 @@ TEST_F(StartUp, RunsItsStepsInOrder) {
     EXPECT_EQ(log, expected);
     EXPECT_FALSE(windowExistedAtDiscovery) << "discovery's boxes come before the window";
     EXPECT_EQ(stripSlotAtDemo, 0);
-    EXPECT_EQ(bench.selectedPort, "COM7");
+    EXPECT_EQ(session.selectedPort, "COM7");
     EXPECT_TRUE(fake.dialogs.boxes.empty());
 }
 
 TEST_F(StartUp, LoadsEveryClipFromTheBuiltInData) {
-    startSequence(bench, loggingSteps());
+    startSequence(session, loggingSteps());
     EXPECT_EQ(fake.record.soundAvailable, 1);
     ASSERT_EQ(sound.clips.size(), 12u);
     for (int clip = 1; clip <= 12; ++clip) EXPECT_EQ(sound.clips[clip], markedClip(clip));
@@ -144,7 +144,7 @@ TEST_F(StartUp, LoadsEveryClipFromTheBuiltInData) {
 
 TEST_F(StartUp, WithoutSoundNoClipIsLoadedAndStartUpGoesOn) {
     sound.works = false;
-    ASSERT_EQ(startSequence(bench, loggingSteps()), StartOutcome::Running);
+    ASSERT_EQ(startSequence(session, loggingSteps()), StartOutcome::Running);
     EXPECT_EQ(fake.record.soundAvailable, 0);
     EXPECT_TRUE(sound.loadOrder.empty());
     EXPECT_TRUE(fake.dialogs.boxes.empty()) << "no message about sound";
@@ -155,7 +155,7 @@ TEST_F(StartUp, RecordArraysStartZeroed) {
     fake.record.nsiTimes.fill(17);
     fake.record.nsaTimes.fill(-3);
     fake.record.nsrTimes.fill(9);
-    startSequence(bench, loggingSteps());
+    startSequence(session, loggingSteps());
     for (auto v : fake.record.nsiTimes) EXPECT_EQ(v, 0);
     for (auto v : fake.record.nsaTimes) EXPECT_EQ(v, 0);
     for (auto v : fake.record.nsrTimes) EXPECT_EQ(v, 0);
@@ -173,9 +173,9 @@ TEST_F(StartUp, StartDirectoryEndsInOneSeparator) {
     };
     for (const auto &c : cases) {
         system.directory = c.directory;
-        bench.startDirectory = "stale";
-        startSequence(bench, loggingSteps());
-        EXPECT_EQ(bench.startDirectory, c.startDirectory) << "\"" << c.directory << "\"";
+        session.startDirectory = "stale";
+        startSequence(session, loggingSteps());
+        EXPECT_EQ(session.startDirectory, c.startDirectory) << "\"" << c.directory << "\"";
         EXPECT_EQ(startDirectoryOf(c.directory, '\\'),
                   std::string(c.directory).empty() ? "" : std::string(c.directory) + "\\");
     }
@@ -185,7 +185,7 @@ TEST_F(StartUp, StartDirectoryEndsInOneSeparator) {
 // The program's own steps, as the program runs them.
 TEST_F(StartUp, SecondInstanceTellsTheUserAndCreatesNoWindow) {
     system.firstInstance = false;
-    ASSERT_EQ(startSequence(bench), StartOutcome::AlreadyRunning);
+    ASSERT_EQ(startSequence(session), StartOutcome::AlreadyRunning);
 
     ASSERT_EQ(fake.dialogs.boxes.size(), 1u);
     EXPECT_EQ(fake.dialogs.boxes[0].title, "Meldung");
@@ -197,12 +197,12 @@ TEST_F(StartUp, SecondInstanceTellsTheUserAndCreatesNoWindow) {
     EXPECT_EQ(pictures.find(pic::wiringPicture), nullptr);
 
     log.clear();
-    EXPECT_EQ(shutDown(bench), 0);
+    EXPECT_EQ(shutDown(session), 0);
     EXPECT_EQ(log, (Log{"sound off", "port off", "controls off", "pictures off"}));
 }
 
 TEST_F(StartUp, ShutDownReleasesEverythingInOrder) {
-    startSequence(bench, loggingSteps());
+    startSequence(session, loggingSteps());
     lines.usable = {"COM7"};
     lines.openContactPort("COM7");
     pictures.create(pic::blankStrip, 4, 4);
@@ -210,7 +210,7 @@ TEST_F(StartUp, ShutDownReleasesEverythingInOrder) {
     fake.history.setCount = 3;
     log.clear();
 
-    EXPECT_EQ(shutDown(bench), 0);
+    EXPECT_EQ(shutDown(session), 0);
 
     EXPECT_EQ(log, (Log{"sound off", "port off", "controls off", "pictures off"}));
     EXPECT_TRUE(lines.openPort.empty());

@@ -29,7 +29,7 @@ void storeNumbered(test::FakePlatform &fp, int slot, int count) {
     for (int i = 0; i < count; ++i) t.push_back(40 * i + slot);
     test::fillMeasuredCycle(r, t, INT_MAX - 500, 900 + slot);
     r.stripSlot = slot;
-    storeCycle(fp.bench);
+    storeCycle(fp.session);
 }
 
 void storeSet(test::FakePlatform &fp, const std::vector<int> &counts) {
@@ -144,11 +144,11 @@ TEST(CycleHistory, ControlsSwitchInCatalogueOrderAndTheBeepComesLast) {
     LoggingSound sound(log);
     Platform platform{controls, fp.pictures, fp.events, fp.dialogs,
                       sound,    fp.lines,    fp.clock,  fp.system};
-    Bench bench{platform, fp.record, fp.history, "", "/tmp/"};
+    Session session{platform, fp.record, fp.history, "", "/tmp/"};
     test::fillDemoCycle(fp.record);
     for (int n = 1; n <= 10; ++n) {
         fp.record.stripSlot = n;
-        storeCycle(bench);
+        storeCycle(session);
     }
     EXPECT_EQ(log, (std::vector<std::string>{"disable 810", "disable 811", "disable 812",
                                              "disable 814", "enable 810", "enable 811",
@@ -159,7 +159,7 @@ TEST(CycleHistory, TheDemonstrationsTenStripsFormAnAcceptedSet) {
     test::FakePlatform fp;
     test::fillDemoCycle(fp.record);
     fp.record.soundAvailable = 1;
-    for (int i = 0; i < 10; ++i) drawStrip(fp.bench);
+    for (int i = 0; i < 10; ++i) drawStrip(fp.session);
     EXPECT_EQ(fp.history.setCount, 20);
     EXPECT_FALSE(fp.history.cycleCounts.has_value());
     EXPECT_TRUE(allEnabled(fp.controls, true));

@@ -32,20 +32,20 @@ protected:
     test::FakePlatform fp;
     test::TempFolder dir;
 
-    void SetUp() override { fp.bench.startDirectory = dir.path() + "/"; }
+    void SetUp() override { fp.session.startDirectory = dir.path() + "/"; }
 
     // Strips drawn from cycles of different pulse counts, so that each strip
     // differs from the others and a strip saved in the wrong place shows.
     void drawCycles(int count) {
         for (int i = 0; i < count; ++i) {
             test::fillMeasuredCycle(fp.record, test::idealPulses(1 + i % 10), 1000, 1100);
-            drawStrip(fp.bench);
+            drawStrip(fp.session);
         }
     }
 
     void save(const std::string &path, int pattern) {
         fp.dialogs.saveAnswers.push_back({path, pattern});
-        saveStrips(fp.bench);
+        saveStrips(fp.session.platform, fp.session.record, fp.session.startDirectory);
     }
 
     // The file as ImageMagick decodes it, compared with strips 1..slots at
@@ -72,7 +72,8 @@ protected:
 };
 
 TEST_F(SaveTest, TheDialogProposesTheStartFolderAndBothFormats) {
-    saveStrips(fp.bench);  // cancelled: the fake dialog has no answer
+    saveStrips(fp.session.platform, fp.session.record,
+               fp.session.startDirectory);  // cancelled: the fake dialog has no answer
     ASSERT_EQ(fp.dialogs.saves.size(), 1u);
     const auto &s = fp.dialogs.saves[0];
     EXPECT_EQ(s.title, "Bitte Dateiname und Format wählen");
@@ -343,9 +344,9 @@ TEST_F(SaveTest, WithoutTheExportPictureTheDialogStillOpensAndTheSaveFails) {
     NoExportPicture store;
     Platform platform{fp.controls, store,    fp.events, fp.dialogs,
                       fp.sound,    fp.lines, fp.clock,  fp.system};
-    Bench bench{platform, fp.record, fp.history, "", dir.path() + "/"};
+    Session session{platform, fp.record, fp.history, "", dir.path() + "/"};
     fp.dialogs.saveAnswers.push_back({dir.file("strips"), 0});
-    saveStrips(bench);
+    saveStrips(session.platform, session.record, session.startDirectory);
     EXPECT_EQ(fp.dialogs.saves.size(), 1u);
     ASSERT_EQ(fp.dialogs.boxes.size(), 1u);
     EXPECT_EQ(fp.dialogs.boxes[0].title, failureTitle);

@@ -83,7 +83,7 @@ protected:
         Picture icon = Picture::transparent(32, 32);
         icon.fillDisc(16, 16, 12, colours::black);
         store.put(pic::programIcon, icon);
-        buildMainWindow(window.bench);
+        buildMainWindow(window.session);
         QApplication::processEvents();
     }
 
@@ -120,7 +120,7 @@ protected:
     }
 
     MemoryPictureStore store;
-    test::QtWindowBench window{store};
+    test::QtWindowSession window{store};
 };
 
 TEST_F(OnScriptedScreen, SmallScreenShowsTheWholeWindowWithEveryCommandClickable) {

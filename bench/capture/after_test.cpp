@@ -47,7 +47,7 @@ void measureIdle(LiveProgram &program, AfterTest &out) {
         out.idleWakeUps = after.ru_nvcsw - before.ru_nvcsw;
         if (auto *b = qobject_cast<QAbstractButton *>(controls.widget(ctl::helpButton))) b->click();
     });
-    const WindowEvent end = program.bench().platform.events.waitEvent();
+    const WindowEvent end = program.session().platform.events.waitEvent();
     out.idleEnded = end.kind == WindowEvent::Kind::Control;
 }
 
@@ -56,27 +56,27 @@ void measureIdle(LiveProgram &program, AfterTest &out) {
 AfterTest measureAfterTest(LiveProgram &program) {
     AfterTest out;
     measureIdle(program, out);
-    Bench &bench = program.bench();
+    Session &session = program.session();
 
     // The charts need an accepted set of ten cycles: the demonstration's.
-    bench.record.stripSlot = 0;
-    showIdealDial(bench);
-    out.runningTimeChartMs = timeEach(10, [&] { drawRunningTimeChart(bench); });
-    out.pulsePauseChartMs = timeEach(10, [&] { drawPulsePauseChart(bench); });
+    session.record.stripSlot = 0;
+    showIdealDial(session);
+    out.runningTimeChartMs = timeEach(10, [&] { drawRunningTimeChart(session); });
+    out.pulsePauseChartMs = timeEach(10, [&] { drawPulsePauseChart(session); });
     out.chartsDrawn = program.pictures().find(pic::runningTimeChart) != nullptr &&
                       program.pictures().find(pic::pulsePauseChart) != nullptr;
 
-    bench.record.soundAvailable = 1;
-    test::fillMeasuredCycle(bench.record, test::idealPulses(10), 1000000, 980);
-    out.stripMs = timeEach(50, [&] { drawStrip(bench); });
+    session.record.soundAvailable = 1;
+    test::fillMeasuredCycle(session.record, test::idealPulses(10), 1000000, 980);
+    out.stripMs = timeEach(50, [&] { drawStrip(session); });
     test::TempFolder folder;
     out.bmpMs = timeEach(3, [&] {
         program.dialogs().saveAnswers.push_back({folder.file("strips"), 0});
-        saveStrips(bench);
+        saveStrips(session.platform, session.record, session.startDirectory);
     });
     out.jpegMs = timeEach(3, [&] {
         program.dialogs().saveAnswers.push_back({folder.file("strips"), 1});
-        saveStrips(bench);
+        saveStrips(session.platform, session.record, session.startDirectory);
     });
     const auto names = folder.names();
     out.bothSaved = std::count(names.begin(), names.end(), "strips.bmp") == 1 &&

@@ -110,14 +110,14 @@ std::vector<std::int64_t> dialTicks(const std::int32_t *ticks, int count, std::i
 // What the program's own evaluation makes of the ideal sampler's ticks.
 PulseRecord evaluatedIdeal(const test::IdealCycle &cycle) {
     static test::FakePlatform fake;
-    fake.bench.drawStrip = [](Bench &) {};
+    fake.session.drawStrip = [](Session &) {};
     PulseRecord &r = fake.record;
     r.nsiCount = static_cast<int>(cycle.nsi.size());
     for (int i = 0; i < r.nsiCount; ++i) r.nsiTimes[i] = cycle.nsi[i];
     r.openSum = 0;
     r.closedSum = 0;
     r.cycleEvaluated = 0;
-    evaluateCycle(fake.bench);
+    evaluateCycle(fake.session);
     return r;
 }
 

@@ -29,13 +29,13 @@ namespace kvl::bench {
 
 namespace {
 
-// Where the evaluations of the running test go; the strip hook of the bench
+// Where the evaluations of the running test go; the strip hook of the session
 // is a plain function.
 std::vector<PulseRecord> *evaluationsNow = nullptr;
 
-void noteEvaluationAndDrawStrip(Bench &bench) {
-    if (evaluationsNow) evaluationsNow->push_back(bench.record);
-    drawStrip(bench);
+void noteEvaluationAndDrawStrip(Session &session) {
+    if (evaluationsNow) evaluationsNow->push_back(session.record);
+    drawStrip(session);
 }
 
 // Stands between the capture and the real event wait. At each look of the
@@ -45,8 +45,8 @@ void noteEvaluationAndDrawStrip(Bench &bench) {
 class Recorder : public EventSource {
 public:
     // driver: the one the port's opening made, once the toggle's action opened it.
-    Recorder(EventSource &inner, Bench &bench, const std::shared_ptr<PlayedDriver> &driver)
-        : m_inner(inner), m_bench(bench), m_driver(driver) {}
+    Recorder(EventSource &inner, Session &session, const std::shared_ptr<PlayedDriver> &driver)
+        : m_inner(inner), m_session(session), m_driver(driver) {}
 
     WindowEvent waitEvent() override { return m_inner.waitEvent(); }
     WindowEvent waitEvent(int maxMs) override {
@@ -94,20 +94,20 @@ private:
             m_run->dialMonitorCpuPercent =
                 (threadCpuNs(m_driver->threadId()) - m_monitorNs) / 1e4 / (now - m_wallMs);
             m_run->realtime = threadIsRealtime(m_driver->threadId());
-            if (const LineJournal *journal = m_bench.platform.lines.journal()) {
+            if (const LineJournal *journal = m_session.platform.lines.journal()) {
                 const std::uint64_t written = journal->mark().written;
                 for (std::uint64_t i = 0; i < written; ++i) {
                     LineChange c;
                     if (journal->entry(i, c)) m_run->journal.push_back(c);
                 }
             }
-            m_bench.platform.controls.setState(ctl::testToggle, 0);
+            m_session.platform.controls.setState(ctl::testToggle, 0);
             m_run = nullptr;
         }
     }
 
     EventSource &m_inner;
-    Bench &m_bench;
+    Session &m_session;
     const std::shared_ptr<PlayedDriver> &m_driver;
     TestRun *m_run = nullptr;
     double m_restFromMs = 0, m_restToMs = 0, m_stopMs = 0;
@@ -157,10 +157,10 @@ struct LiveProgram::Parts {
     test::FakeSystem system;
     PulseRecord record;
     CycleHistory history;
-    Recorder recorder{qtEvents, bench, driver};
+    Recorder recorder{qtEvents, session, driver};
     Platform platform{controls, pictures, recorder, dialogs, sound, lines, clock, system};
     WindowMeasurementDisplay display{controls};
-    Bench bench{platform, record, history, {}, {}, noteEvaluationAndDrawStrip, &display};
+    Session session{platform, record, history, {}, {}, noteEvaluationAndDrawStrip, &display};
     StartUpTimes startUp;
 };
 
@@ -171,11 +171,11 @@ LiveProgram::LiveProgram(double mainEnteredMs, std::optional<double> execToMainM
     t.applicationReadyMs = monotonicMs() - mainEnteredMs;
     StartSteps steps = programStartSteps();
     const auto demonstration = steps.showIdealDial;
-    steps.showIdealDial = [&](Bench &b) {
+    steps.showIdealDial = [&](Session &b) {
         t.windowShownMs = monotonicMs() - mainEnteredMs;
         demonstration(b);
     };
-    startSequence(m->bench, steps);
+    startSequence(m->session, steps);
     t.startSequenceDoneMs = monotonicMs() - mainEnteredMs;
     QCoreApplication::processEvents();
     t.firstPaintDoneMs = monotonicMs() - mainEnteredMs;
@@ -184,7 +184,7 @@ LiveProgram::LiveProgram(double mainEnteredMs, std::optional<double> execToMainM
 LiveProgram::~LiveProgram() = default;
 
 bool LiveProgram::portFound() const {
-    return m->bench.selectedPort == "COM1";
+    return m->session.selectedPort == "COM1";
 }
 
 const StartUpTimes &LiveProgram::startUp() const {
@@ -204,14 +204,14 @@ TestRun LiveProgram::runTest(const test::SimulatedDial &dial, std::int64_t zeroU
     evaluationsNow = &run.evaluations;
     m->recorder.begin(run, zeroMs + restFromMs, zeroMs + restToMs, zeroMs + dial.endMs());
     m->controls.setState(ctl::testToggle, 1);
-    switchTestOnAndDispatch(m->bench);
+    switchTestOnAndDispatch(m->session);
     m->recorder.end();
     evaluationsNow = nullptr;
     return run;
 }
 
-Bench &LiveProgram::bench() {
-    return m->bench;
+Session &LiveProgram::session() {
+    return m->session;
 }
 QtControls &LiveProgram::controls() {
     return m->controls;

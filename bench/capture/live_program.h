@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bench/support/played_driver.h"
-#include "measure/bench.h"
+#include "measure/session.h"
 #include "platform/line_journal.h"
 #include "tests/support/simulated_dial.h"
 
@@ -74,7 +74,7 @@ public:
     TestRun runTest(const test::SimulatedDial &dial, std::int64_t zeroUs, PlayedDriver::Kind kind,
                     int bounceDelay, double restFromMs, double restToMs);
 
-    Bench &bench();
+    Session &session();
     QtControls &controls();
     MemoryPictureStore &pictures();
     test::FakeDialogs &dialogs();

@@ -64,7 +64,7 @@ int CaptureRig::run(const DialDescription &description, double tailMs, std::int3
 }
 
 int CaptureRig::runCaptureNow() {
-    returned = runCapture(fake.bench);
+    returned = runCapture(fake.session);
     return returned;
 }
 

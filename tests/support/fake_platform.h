@@ -13,7 +13,7 @@
 
 #include "app/draw_strip.h"
 #include "app/window_measurement_display.h"
-#include "measure/bench.h"
+#include "measure/session.h"
 #include "platform/line_journal.h"
 #include "platform/platform.h"
 
@@ -364,7 +364,7 @@ struct FakePlatform {
     PulseRecord record;
     CycleHistory history;
     WindowMeasurementDisplay display{controls};
-    Bench bench{platform, record, history, "", "/home/user/dials/", drawStrip, &display};
+    Session session{platform, record, history, "", "/home/user/dials/", drawStrip, &display};
 };
 
 }  // namespace kvl::test

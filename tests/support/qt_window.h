@@ -34,8 +34,8 @@ private:
     MemoryPictureStore m_store;
 };
 
-struct QtWindowBench {
-    explicit QtWindowBench(PictureStore &store) : pictures(store) {}
+struct QtWindowSession {
+    explicit QtWindowSession(PictureStore &store) : pictures(store) {}
     PictureStore &pictures;
     QtControls controls{pictures};
     QtEvents events{controls};
@@ -48,7 +48,7 @@ struct QtWindowBench {
     PulseRecord record;
     CycleHistory history;
     WindowMeasurementDisplay display{controls};
-    Bench bench{platform, record, history, "", "/home/user/dials/", drawStrip, &display};
+    Session session{platform, record, history, "", "/home/user/dials/", drawStrip, &display};
 };
 
 // What a control is, read from its widget (the program itself never asks):

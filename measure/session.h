@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Korvalin dial tester - what every operation of measuring, drawing and
-// evaluating works on: the platform, the two shared records and the few
-// texts of the start-up.
+// Korvalin dial tester - one run of the program as the operations of the
+// measuring and of the window see it: the platform, the two shared records
+// and the few texts of the start-up. The strips, charts, reference and
+// contact lines take only the parts they use.
 #pragma once
 
 #include <string>
@@ -13,7 +14,7 @@
 
 namespace kvl {
 
-struct Bench {
+struct Session {
     Platform &platform;
     PulseRecord &record;
     CycleHistory &history;
@@ -25,8 +26,8 @@ struct Bench {
     // strip view and scroll position. The cycle evaluation and the
     // demonstration call it in the middle of their own work, where a cycle's
     // road puts it, but what it shows belongs to the window, which this
-    // folder does not know; so whoever assembles the bench sets it.
-    void (*drawStrip)(Bench &) = nullptr;
+    // folder does not know; so whoever assembles the session sets it.
+    void (*drawStrip)(Session &) = nullptr;
     // The lamps, readouts and toggle of the window, for the same reason.
     MeasurementDisplay *display = nullptr;
 };
