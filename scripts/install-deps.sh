@@ -70,7 +70,7 @@ if ! "${sudo[@]}" apt-get install -y -q --no-remove --no-install-recommends "${m
     echo >&2
     echo "apt-get did not install ${missing[*]}." >&2
     echo "Nothing was removed: when apt says packages would have to be removed, one of them" >&2
-    echo "conflicts with what this machine has. Install them by hand, deciding what to do" >&2
-    echo "about the conflict: apt-get install ${missing[*]}" >&2
+    echo "conflicts with what this machine has. To see the conflict without changing" >&2
+    echo "anything, run: apt-get install --no-remove --no-install-recommends ${missing[*]}" >&2
     exit 1
 fi

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package of the program into build-package/:
-#   scripts/package.sh        then: sudo apt install ./build-package/korvalin_*.deb
+#   scripts/package.sh        then: sudo apt install --no-remove ./build-package/korvalin_*.deb
 # Installs the Debian packages that building it needs when one is missing
 # (scripts/install-deps.sh program package; apt through sudo when not root).
 set -euo pipefail
