@@ -26,9 +26,9 @@ struct LineInfo {
     int ModemCounters::*counter;
 };
 constexpr std::array<LineInfo, 3> lineInfos{{
-    {dcdLevelBit, TIOCM_CD, &ModemCounters::dcd},
-    {dsrLevelBit, TIOCM_DSR, &ModemCounters::dsr},
-    {riLevelBit, TIOCM_RI, &ModemCounters::rng},
+    {levelBit(ModemLine::Dcd), tiocmBit(ModemLine::Dcd), &ModemCounters::dcd},
+    {levelBit(ModemLine::Dsr), tiocmBit(ModemLine::Dsr), &ModemCounters::dsr},
+    {levelBit(ModemLine::Ri), tiocmBit(ModemLine::Ri), &ModemCounters::rng},
 }};
 
 unsigned levelsOf(int tiocmBits) {

@@ -2,9 +2,26 @@
 // Korvalin dial tester - the modem-status queries the line monitor needs of a port.
 #pragma once
 
+#include <sys/ioctl.h>
+
 #include <chrono>
 
+#include "platform/contact_lines.h"
+
 namespace kvl {
+
+// The bit of a contact line in the driver's modem status (TIOCMGET).
+constexpr int tiocmBit(ModemLine line) {
+    switch (line) {
+        case ModemLine::Dcd:
+            return TIOCM_CD;
+        case ModemLine::Dsr:
+            return TIOCM_DSR;
+        case ModemLine::Ri:
+            return TIOCM_RI;
+    }
+    return 0;
+}
 
 // Per-line transition counters, as the driver counts them.
 struct ModemCounters {

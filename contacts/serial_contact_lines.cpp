@@ -19,18 +19,6 @@ namespace kvl {
 
 namespace {
 
-int lineBit(ModemLine line) {
-    switch (line) {
-        case ModemLine::Dcd:
-            return TIOCM_CD;
-        case ModemLine::Dsr:
-            return TIOCM_DSR;
-        case ModemLine::Ri:
-            return TIOCM_RI;
-    }
-    return 0;
-}
-
 // 300 baud 8N1, raw, no handshake of any kind: the lines carry contact
 // levels, not data, and CTS must not hold anything up. CLOCAL so that a
 // dial that opens nsi (DCD) is not taken for a hang-up.
@@ -263,7 +251,7 @@ int SerialContactLines::readLine(ModemLine line) {
     if (!m_port) return 0;
     const int bits = m_port->monitor.latest();
     if (bits < 0) return 0;
-    return (bits & lineBit(line)) != 0 ? 1 : 0;
+    return (bits & tiocmBit(line)) != 0 ? 1 : 0;
 }
 
 void SerialContactLines::closeContactPort() {

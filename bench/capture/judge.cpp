@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "contacts/modem_status_source.h"
 #include "measure/cycle_evaluation.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/ideal_sampler.h"
@@ -30,18 +31,6 @@ struct TimedEdge {
 // the lines at the instant T * 1000 us.
 std::int64_t firstTickSeeing(std::int64_t us) {
     return us >= 0 ? (us + 999) / 1000 : -((-us) / 1000);
-}
-
-int tiocmBit(ModemLine line) {
-    switch (line) {
-        case ModemLine::Dcd:
-            return TIOCM_CD;
-        case ModemLine::Dsr:
-            return TIOCM_DSR;
-        case ModemLine::Ri:
-            break;
-    }
-    return TIOCM_RI;
 }
 
 // Pairs the k-th change of a line in the journal with its k-th played edge.
