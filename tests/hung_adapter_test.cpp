@@ -8,10 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdarg>
-#include <cstring>
 #include <functional>
-#include <sstream>
 #include <thread>
 
 #include <sys/ioctl.h>
@@ -25,6 +22,7 @@
 #include "platform/catalogue.h"
 #include "platform/line_journal.h"
 #include "tests/support/fake_adapter.h"
+#include "tests/support/fake_adapter_routing.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/initial_window.h"
 #include "tests/support/pseudo_terminal.h"
@@ -62,31 +60,6 @@ milliseconds timeOf(const std::function<void()> &call) {
     return std::chrono::duration_cast<milliseconds>(Clock::now() - begin);
 }
 
-// A terminal as another program left it: 115200 baud, cooked, echoing.
-void setForeignSettings(int master) {
-    termios t;
-    ASSERT_EQ(tcgetattr(master, &t), 0);
-    cfsetispeed(&t, B115200);
-    cfsetospeed(&t, B115200);
-    t.c_lflag |= ICANON | ECHO | ISIG;
-    t.c_iflag |= ICRNL | IXON;
-    t.c_cflag &= ~static_cast<tcflag_t>(CLOCAL);
-    t.c_cc[VMIN] = 1;
-    ASSERT_EQ(tcsetattr(master, TCSANOW, &t), 0);
-}
-
-termios settingsOf(int master) {
-    termios t{};
-    tcgetattr(master, &t);
-    return t;
-}
-
-bool sameSettings(const termios &a, const termios &b) {
-    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
-           cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
-}
-
 // "COM5" on the adapter. The look through /proc for other users of the
 // device goes to an empty folder: it never waits on the adapter, and what is
 // measured here is what does.
@@ -97,10 +70,10 @@ protected:
         m_roots.lockFolders = {m_locks.path()};
         m_roots.proc = m_proc.path();
         m_roots.sys = m_sys.path();
-        setForeignSettings(m_adapter.master());
+        ASSERT_TRUE(test::setForeignSettings(m_adapter.master(), false));
         m_adapter.setOutputs(TIOCM_DTR | TIOCM_RTS);
         m_adapter.setInputs(TIOCM_CD);  // a dial at rest: nsi closed
-        m_found = settingsOf(m_adapter.master());
+        m_found = test::settingsOf(m_adapter.master());
         m_descriptors = test::openDescriptorCount();
     }
 
@@ -123,7 +96,7 @@ protected:
     // No lock file, no descriptor, and the settings and outputs as found.
     bool givenBack() const {
         return m_locks.names().empty() && test::openDescriptorCount() == m_descriptors &&
-               sameSettings(m_found, settingsOf(m_adapter.master())) &&
+               test::settingsDifferences(m_found, test::settingsOf(m_adapter.master())).empty() &&
                m_adapter.outputs() == (TIOCM_DTR | TIOCM_RTS);
     }
 
@@ -235,7 +208,7 @@ TEST_F(HungAdapter, ASlowAdapterIsSetUpAfterTheOpenReturnedAndUsed) {
     EXPECT_LT(timeOf([&] { opened = contactLines.openContactPort("COM5"); }), windowBound);
     ASSERT_TRUE(opened);
     EXPECT_TRUE(eventually([&] {
-        const termios now = settingsOf(m_adapter.master());
+        const termios now = test::settingsOf(m_adapter.master());
         return cfgetospeed(&now) == B300 && (m_adapter.outputs() & TIOCM_RTS) == 0;
     })) << "not set up";
     EXPECT_LT(timeOf([&] { contactLines.setRts(true); }), windowBound);
@@ -332,17 +305,3 @@ TEST_F(HungAdapter, TheEndWaitsForAReturnUnderWayWithinABound) {
 
 }  // namespace
 }  // namespace kvl
-
-// The contact lines' ioctl() and tcsetattr() calls in this program reach the
-// fake adapters' modem lines and driver; all others go to the system.
-extern "C" int ioctl(int fd, unsigned long request, ...) noexcept {
-    va_list args;
-    va_start(args, request);
-    void *argument = va_arg(args, void *);
-    va_end(args);
-    return kvl::test::FakeAdapter::ioctlCall(fd, request, argument);
-}
-
-extern "C" int tcsetattr(int fd, int action, const termios *settings) noexcept {
-    return kvl::test::FakeAdapter::tcsetattrCall(fd, action, settings);
-}

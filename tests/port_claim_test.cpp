@@ -9,9 +9,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <sstream>
-
-#include <cstdarg>
 
 #include <fcntl.h>
 #include <sys/inotify.h>
@@ -25,6 +22,7 @@
 #include "contacts/serial_contact_lines.h"
 #include "contacts/uucp_lock.h"
 #include "tests/support/fake_adapter.h"
+#include "tests/support/fake_adapter_routing.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/write_limits.h"
@@ -103,39 +101,6 @@ private:
     int m_fd = -1;
 };
 
-// A terminal as another program left it: 115200 baud, cooked, echoing.
-void setForeignSettings(int master) {
-    termios t;
-    ASSERT_EQ(tcgetattr(master, &t), 0);
-    cfsetispeed(&t, B115200);
-    cfsetospeed(&t, B115200);
-    t.c_lflag |= ICANON | ECHO | ISIG;
-    t.c_iflag |= ICRNL | IXON;
-    t.c_cflag &= ~static_cast<tcflag_t>(CLOCAL);
-    t.c_cflag |= HUPCL;
-    t.c_cc[VMIN] = 1;
-    ASSERT_EQ(tcsetattr(master, TCSANOW, &t), 0);
-}
-
-termios settingsOf(int master) {
-    termios t{};
-    tcgetattr(master, &t);
-    return t;
-}
-
-// The fields that differ, empty when none.
-std::string differences(const termios &was, const termios &now) {
-    std::ostringstream out;
-    if (was.c_iflag != now.c_iflag) out << "iflag ";
-    if (was.c_oflag != now.c_oflag) out << "oflag ";
-    if (was.c_cflag != now.c_cflag) out << "cflag ";
-    if (was.c_lflag != now.c_lflag) out << "lflag ";
-    if (std::memcmp(was.c_cc, now.c_cc, sizeof was.c_cc) != 0) out << "cc ";
-    if (cfgetispeed(&was) != cfgetispeed(&now) || cfgetospeed(&was) != cfgetospeed(&now))
-        out << "speed ";
-    return out.str();
-}
-
 std::string lockText(pid_t pid) {
     char text[16];
     std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(pid));
@@ -159,7 +124,7 @@ protected:
         ASSERT_TRUE(m_adapter.ok()) << "no pseudo-terminal available";
         m_roots.lockFolders = {m_locks.path()};
         m_roots.sys = m_sys.path();
-        setForeignSettings(m_adapter.master());
+        ASSERT_TRUE(test::setForeignSettings(m_adapter.master(), true));
     }
 
     SerialContactLines::Resolver resolver() const {
@@ -195,7 +160,7 @@ const std::vector<std::string> com5Found{"COM5 gefunden und verwenden"};
 
 TEST_F(PortSafety, ATerminalHeldByAnotherProcessIsNeitherFoundNorOpenedNorChanged) {
     m_adapter.setOutputs(TIOCM_DTR | TIOCM_RTS);
-    const termios before = settingsOf(m_adapter.master());
+    const termios before = test::settingsOf(m_adapter.master());
     OtherProcess getty(m_adapter.path());
     ASSERT_TRUE(getty.ready());
     OpenWatch watch(m_adapter.path());
@@ -205,7 +170,7 @@ TEST_F(PortSafety, ATerminalHeldByAnotherProcessIsNeitherFoundNorOpenedNorChange
     EXPECT_EQ(probeTexts(contactLines), nothingFound);
     EXPECT_FALSE(contactLines.openContactPort("COM5")) << "a test could take it";
     EXPECT_FALSE(watch.opened()) << "the device was opened";
-    EXPECT_EQ(differences(before, settingsOf(m_adapter.master())), "");
+    EXPECT_EQ(test::settingsDifferences(before, test::settingsOf(m_adapter.master())), "");
     EXPECT_EQ(m_adapter.outputs(), TIOCM_DTR | TIOCM_RTS);
     EXPECT_TRUE(m_adapter.outputHistory().empty());
     EXPECT_TRUE(m_locks.names().empty()) << "a lock was left for a port in use";
@@ -275,7 +240,7 @@ TEST_P(PortSafetyLocks, AnotherProgramsLockIsHonouredAndAStaleOneReplaced) {
     const std::string lock = folder + "/" + UucpLock::fileName(m_adapter.path());
     const std::string content = c.content(owner.pid(), endedProcess());
     writeText(lock, content);
-    const termios before = settingsOf(m_adapter.master());
+    const termios before = test::settingsOf(m_adapter.master());
     OpenWatch watch(m_adapter.path());
 
     SerialContactLines contactLines = lines();
@@ -292,7 +257,7 @@ TEST_P(PortSafetyLocks, AnotherProgramsLockIsHonouredAndAStaleOneReplaced) {
     } else {
         EXPECT_FALSE(watch.opened()) << "a locked device was opened";
         EXPECT_EQ(readText(lock), content) << "another program's lock was touched";
-        EXPECT_EQ(differences(before, settingsOf(m_adapter.master())), "");
+        EXPECT_EQ(test::settingsDifferences(before, test::settingsOf(m_adapter.master())), "");
     }
 }
 
@@ -400,13 +365,13 @@ TEST_P(PortSafetyConsole, TheSystemConsoleIsNeverOpened) {
     fill(m_sys.path(), c.sys);
     fill(proc.path(), c.proc);
     m_roots.proc = proc.path();
-    const termios before = settingsOf(m_adapter.master());
+    const termios before = test::settingsOf(m_adapter.master());
     OpenWatch watch(m_adapter.path());
 
     SerialContactLines contactLines = lines();
     EXPECT_EQ(probeTexts(contactLines), c.isConsole ? nothingFound : com5Found);
     EXPECT_EQ(watch.opened(), !c.isConsole);
-    EXPECT_EQ(differences(before, settingsOf(m_adapter.master())), "");
+    EXPECT_EQ(test::settingsDifferences(before, test::settingsOf(m_adapter.master())), "");
     EXPECT_TRUE(m_locks.names().empty());
 }
 
@@ -420,16 +385,16 @@ TEST_F(PortSafety, SettingsAndOutputsAreRestoredAfterATest) {
     for (const int found : outputCases) {
         SCOPED_TRACE("outputs found: " + std::to_string(found));
         m_adapter.setOutputs(found);
-        const termios before = settingsOf(m_adapter.master());
+        const termios before = test::settingsOf(m_adapter.master());
         SerialContactLines contactLines = lines();
         ASSERT_TRUE(contactLines.openContactPort("COM5"));
         EXPECT_EQ(m_adapter.outputs() & TIOCM_RTS, 0) << "RTS before the test sets it";
-        const termios during = settingsOf(m_adapter.master());
+        const termios during = test::settingsOf(m_adapter.master());
         EXPECT_EQ(cfgetospeed(&during), B300);
         contactLines.setRts(true);
         EXPECT_NE(m_adapter.outputs() & TIOCM_RTS, 0);
         contactLines.closeContactPort();
-        EXPECT_EQ(differences(before, settingsOf(m_adapter.master())), "");
+        EXPECT_EQ(test::settingsDifferences(before, test::settingsOf(m_adapter.master())), "");
         EXPECT_EQ(m_adapter.outputs(), found);
     }
 }
@@ -438,10 +403,10 @@ TEST_F(PortSafety, TheProbeLeavesEveryCandidateAsItWas) {
     for (const int found : outputCases) {
         SCOPED_TRACE("outputs found: " + std::to_string(found));
         m_adapter.setOutputs(found);
-        const termios before = settingsOf(m_adapter.master());
+        const termios before = test::settingsOf(m_adapter.master());
         SerialContactLines contactLines = lines();
         EXPECT_EQ(probeTexts(contactLines), com5Found);
-        EXPECT_EQ(differences(before, settingsOf(m_adapter.master())), "");
+        EXPECT_EQ(test::settingsDifferences(before, test::settingsOf(m_adapter.master())), "");
         EXPECT_EQ(m_adapter.outputs(), found);
         EXPECT_TRUE(m_locks.names().empty());
     }
@@ -452,31 +417,17 @@ TEST_F(PortSafety, AFailedOpenLeavesThePortAsItWas) {
     // settings were partly changed.
     m_adapter.refuseSpeed(B300);
     m_adapter.setOutputs(TIOCM_DTR | TIOCM_RTS);
-    const termios before = settingsOf(m_adapter.master());
+    const termios before = test::settingsOf(m_adapter.master());
     const int descriptors = test::openDescriptorCount();
     SerialContactLines contactLines = lines();
     EXPECT_FALSE(contactLines.openContactPort("COM5"));
-    EXPECT_EQ(differences(before, settingsOf(m_adapter.master())), "");
+    EXPECT_EQ(test::settingsDifferences(before, test::settingsOf(m_adapter.master())), "");
     EXPECT_EQ(m_adapter.outputs(), TIOCM_DTR | TIOCM_RTS);
     EXPECT_TRUE(m_locks.names().empty()) << "the lock outlived the failed open";
     EXPECT_EQ(test::openDescriptorCount(), descriptors);
     EXPECT_EQ(probeTexts(contactLines), nothingFound);
-    EXPECT_EQ(differences(before, settingsOf(m_adapter.master())), "");
+    EXPECT_EQ(test::settingsDifferences(before, test::settingsOf(m_adapter.master())), "");
 }
 
 }  // namespace
 }  // namespace kvl
-
-// The contact lines' ioctl() and tcsetattr() calls in this program reach the
-// fake adapters' modem lines and driver; all others go to the system.
-extern "C" int ioctl(int fd, unsigned long request, ...) noexcept {
-    va_list args;
-    va_start(args, request);
-    void *argument = va_arg(args, void *);
-    va_end(args);
-    return kvl::test::FakeAdapter::ioctlCall(fd, request, argument);
-}
-
-extern "C" int tcsetattr(int fd, int action, const termios *settings) noexcept {
-    return kvl::test::FakeAdapter::tcsetattrCall(fd, action, settings);
-}

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdarg>
+#include <cstring>
 #include <thread>
 
 namespace kvl::test {
@@ -196,6 +197,37 @@ int FakeAdapter::tcsetattrCall(int fd, int action, const termios *settings) {
     const int result = real(fd, action, &adjusted);
     adapter->leave();
     return result;
+}
+
+bool setForeignSettings(int master, bool hangUpOnClose) {
+    termios t;
+    if (tcgetattr(master, &t) != 0) return false;
+    cfsetispeed(&t, B115200);
+    cfsetospeed(&t, B115200);
+    t.c_lflag |= ICANON | ECHO | ISIG;
+    t.c_iflag |= ICRNL | IXON;
+    t.c_cflag &= ~static_cast<tcflag_t>(CLOCAL);
+    if (hangUpOnClose) t.c_cflag |= HUPCL;
+    t.c_cc[VMIN] = 1;
+    return tcsetattr(master, TCSANOW, &t) == 0;
+}
+
+termios settingsOf(int master) {
+    termios t{};
+    tcgetattr(master, &t);
+    return t;
+}
+
+std::string settingsDifferences(const termios &was, const termios &now) {
+    std::string fields;
+    if (was.c_iflag != now.c_iflag) fields += "iflag ";
+    if (was.c_oflag != now.c_oflag) fields += "oflag ";
+    if (was.c_cflag != now.c_cflag) fields += "cflag ";
+    if (was.c_lflag != now.c_lflag) fields += "lflag ";
+    if (std::memcmp(was.c_cc, now.c_cc, sizeof was.c_cc) != 0) fields += "cc ";
+    if (cfgetispeed(&was) != cfgetispeed(&now) || cfgetospeed(&was) != cfgetospeed(&now))
+        fields += "speed ";
+    return fields;
 }
 
 }  // namespace kvl::test

@@ -18,12 +18,11 @@
 namespace kvl::test {
 
 // A pseudo-terminal has no modem lines. A test program that uses this class
-// defines its own ioctl() and tcsetattr(), which the code under test then
-// calls instead of the C library's, as calls of ioctlCall and tcsetattrCall
-// (see port_claim_test.cpp): for the slave of a FakeAdapter the modem-line
-// requests (TIOCMGET, TIOCMBIS, TIOCMBIC, TIOCMSET) act on lines kept here,
-// and a refused speed is not applied. Every other descriptor and request
-// goes straight to the system.
+// includes tests/support/fake_adapter_routing.h once, which defines its own
+// ioctl() and tcsetattr(); the code under test then calls those instead of
+// the C library's, as calls of ioctlCall and tcsetattrCall: for the slave of a FakeAdapter the
+// modem-line requests (TIOCMGET, TIOCMBIS, TIOCMBIC, TIOCMSET) act on lines kept here, and a
+// refused speed is not applied. Every other descriptor and request goes straight to the system.
 class FakeAdapter {
 public:
     FakeAdapter();
@@ -90,5 +89,14 @@ private:
     int m_requests = 0;
     std::chrono::milliseconds m_delay{0};
 };
+
+// Puts a terminal into the state another program left it in: 115200 baud,
+// cooked, echoing; with hangUpOnClose the driver was also asked to drop the
+// modem lines at close (HUPCL). False when the terminal refused.
+bool setForeignSettings(int master, bool hangUpOnClose);
+termios settingsOf(int master);
+// The termios fields in which two settings differ ("iflag cflag speed "),
+// empty when none.
+std::string settingsDifferences(const termios &was, const termios &now);
 
 }  // namespace kvl::test
