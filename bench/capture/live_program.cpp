@@ -2,7 +2,6 @@
 // Korvalin dial tester benchmarks - the program run live on a played serial driver.
 #include "bench/capture/live_program.h"
 
-#include <pty.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 #include <QCoreApplication>
@@ -24,6 +23,7 @@
 #include "platform/qt/qt_events.h"
 #include "platform/qt/system_clock.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/pseudo_terminal.h"
 
 namespace kvl::bench {
 
@@ -120,20 +120,8 @@ private:
 }  // namespace
 
 struct LiveProgram::Parts {
-    Parts() {
-        char name[256] = {};
-        int slave = -1;
-        if (openpty(&master, &slave, name, nullptr, nullptr) == 0) {
-            ::close(slave);
-            ptyPath = name;
-        }
-    }
-    ~Parts() {
-        if (master >= 0) ::close(master);
-    }
-
-    int master = -1;
-    std::string ptyPath;
+    // The port the real contact lines open; the played driver stands behind it.
+    test::PseudoTerminal pty;
     // What the next opening of the port plays: at rest (nsi closed) while
     // the start-up probes the ports.
     PlayedDriver::Kind kind;
@@ -146,8 +134,8 @@ struct LiveProgram::Parts {
     test::FakeDialogs dialogs;
     test::FakeSound sound;  // works, and neither tone nor beep holds the loop
     SerialContactLines lines{[this](const std::string &port) {
-                                 return port == "COM1" && !ptyPath.empty() ? std::optional(ptyPath)
-                                                                           : std::nullopt;
+                                 return port == "COM1" && pty.ok() ? std::optional(pty.slavePath())
+                                                                   : std::nullopt;
                              },
                              [this](int) {
                                  driver = std::make_shared<PlayedDriver>(kind, TIOCM_CD, script);

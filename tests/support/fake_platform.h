@@ -32,7 +32,6 @@ public:
     LocalDateTime localDateTime() override { return dateTime; }
 
     void advance(int ms) { m_us += static_cast<std::int64_t>(ms) * 1000; }
-    void advanceUs(std::int64_t us) { m_us += us; }
     // The tick becomes `now`, at the start of that millisecond.
     void set(std::int32_t now) {
         m_us = static_cast<std::int64_t>(static_cast<std::uint32_t>(now)) * 1000;

@@ -92,12 +92,6 @@ void attachDial(FakeLines &lines, const SimulatedDial &dial, std::function<doubl
     };
 }
 
-std::function<double()> fakeClockTime(const FakeClock &clock, std::int32_t startTick) {
-    return [&clock, startTick] {
-        return tickDiff(clock.now(), startTick) + static_cast<double>(clock.us() % 1000) / 1000.0;
-    };
-}
-
 void followDial(FakePlatform &fake, const SimulatedDial &dial) {
     const std::int64_t startUs = fake.clock.us();
     const FakeClock &clock = fake.clock;

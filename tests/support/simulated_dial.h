@@ -90,10 +90,6 @@ private:
 // moment (a fake clock in the tests, a real one in the benchmark).
 void attachDial(FakeLines &lines, const SimulatedDial &dial, std::function<double()> nowMs);
 
-// Dial time 0 at startTick of the fake clock; the fake clock's microseconds
-// give the fractions of a millisecond.
-std::function<double()> fakeClockTime(const FakeClock &clock, std::int32_t startTick);
-
 // Makes the fake lines follow the dial from the fake clock's present instant
 // on (dial time 0): their levels, and the exact instants of the dial's edges
 // for the journal.
