@@ -540,6 +540,9 @@ void ModemMonitor::start(std::chrono::milliseconds patience) {
     if (m_core->started) {
         auto fresh = std::make_shared<Core>(m_source);
         // What was queued for the next run stays queued.
+        // A thread given up on in stop() may still take commands from the old
+        // queue: its lock guards the hand-over.
+        std::lock_guard<std::mutex> lock(m_core->mutex);
         fresh->commands.swap(m_core->commands);
         m_core = fresh;
     }
@@ -608,10 +611,6 @@ void ModemMonitor::refreshNow() {
 int ModemMonitor::latest() const {
     const int levels = m_core->ring.latestLevels();
     return levels < 0 ? -1 : tiocmOf(static_cast<unsigned>(levels));
-}
-
-bool ModemMonitor::answering() const {
-    return m_core->ring.mark().answering;
 }
 
 ModemMonitor::Mode ModemMonitor::mode() const {

@@ -107,7 +107,6 @@ public:
     // The TIOCM_* bits of DCD, DSR and RI of the latest look; -1 before the
     // first one and once the port no longer answers.
     int latest() const;
-    bool answering() const;
     Mode mode() const;
     // The journal of the present or latest run; valid while this monitor
     // lives and until the next start().

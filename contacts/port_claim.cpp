@@ -115,14 +115,6 @@ std::unique_ptr<PortClaim> PortClaim::open(Reservation reservation) {
     return std::unique_ptr<PortClaim>(new PortClaim(fd, std::move(reservation), saved));
 }
 
-std::unique_ptr<PortClaim> PortClaim::take(const std::string &devicePath,
-                                           const SystemRoots &roots) {
-    std::optional<Reservation> reservation =
-        reserve(devicePath, roots, std::make_shared<std::atomic<bool>>(false));
-    if (!reservation) return nullptr;
-    return open(std::move(*reservation));
-}
-
 bool PortClaim::awaitReturn(const std::string &devicePath, Clock::time_point until) {
     struct stat node {};
     if (::stat(devicePath.c_str(), &node) != 0) return true;

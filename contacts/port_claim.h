@@ -76,8 +76,6 @@ public:
     // device or the tty's exclusive flag tells that it is in use. May wait
     // on the device as long as the driver does.
     static std::unique_ptr<PortClaim> open(Reservation reservation);
-    // Both steps at once.
-    static std::unique_ptr<PortClaim> take(const std::string &devicePath, const SystemRoots &roots);
 
     // The same for every device that owner held.
     static bool awaitReturn(const LetGo &owner, Clock::time_point until);

@@ -3,6 +3,8 @@
 // they were before this program changed them.
 #include "contacts/saved_line_state.h"
 
+#include "contacts/retrying_call.h"
+
 #include <sys/ioctl.h>
 
 #include <initializer_list>
@@ -21,17 +23,19 @@ SavedLineState SavedLineState::read(int fd) {
 }
 
 void SavedLineState::restore(int fd) const {
+    // This runs on the monitor thread when it gives the port back, where a
+    // late wake-up signal may still arrive.
     // Settings first: a driver raises DTR and RTS when the speed comes back
     // from 0, so the outputs are set after it.
-    if (haveSettings) tcsetattr(fd, TCSANOW, &settings);
+    if (haveSettings) retryingTcsetattr(fd, TCSANOW, &settings);
     if (!haveOutputs) return;
     int now = 0;
-    if (ioctl(fd, TIOCMGET, &now) != 0) return;
+    if (retryingIoctl(fd, TIOCMGET, &now) != 0) return;
     // Only a line that differs is touched: each change is a request to a USB
     // adapter, and a device on the line may react to every edge.
     for (const int line : {TIOCM_RTS, TIOCM_DTR}) {
         if ((now & line) == (outputs & line)) continue;
-        ioctl(fd, (outputs & line) != 0 ? TIOCMBIS : TIOCMBIC, &line);
+        retryingIoctl(fd, (outputs & line) != 0 ? TIOCMBIS : TIOCMBIC, &line);
     }
 }
 

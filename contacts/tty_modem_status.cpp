@@ -2,6 +2,8 @@
 // Korvalin dial tester - the modem status of a POSIX tty through its driver's ioctls.
 #include "contacts/tty_modem_status.h"
 
+#include "contacts/retrying_call.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -41,24 +43,9 @@ void installWakeHandler() {
 
 }  // namespace
 
-namespace {
-
-// The wake-up signal may land in any ioctl of the monitor thread; only
-// the wait is meant to end by it.
-template <typename Arg>
-int retrying(int fd, unsigned long request, Arg arg) {
-    int result = 0;
-    do {
-        result = ioctl(fd, request, arg);
-    } while (result != 0 && errno == EINTR);
-    return result;
-}
-
-}  // namespace
-
 bool TtyModemStatus::readStatus(int &bits) {
     int value = 0;
-    if (retrying(m_fd, TIOCMGET, &value) != 0) return false;
+    if (retryingIoctl(m_fd, TIOCMGET, &value) != 0) return false;
     bits = value;
     return true;
 }
@@ -66,7 +53,7 @@ bool TtyModemStatus::readStatus(int &bits) {
 bool TtyModemStatus::readCounters(ModemCounters &counters) {
     serial_icounter_struct icount;
     std::memset(&icount, 0, sizeof icount);
-    if (retrying(m_fd, TIOCGICOUNT, &icount) != 0) return false;
+    if (retryingIoctl(m_fd, TIOCGICOUNT, &icount) != 0) return false;
     counters.cts = icount.cts;
     counters.dsr = icount.dsr;
     counters.rng = icount.rng;
@@ -136,7 +123,7 @@ void TtyModemStatus::endWaiting() {
 
 void TtyModemStatus::interrupt() {
     m_interrupted = true;
-    if (m_haveThread) pthread_kill(m_thread, wakeSignal());
+    wake();
 }
 
 void TtyModemStatus::wake() {
@@ -145,7 +132,7 @@ void TtyModemStatus::wake() {
 
 bool TtyModemStatus::setRts(bool on) {
     const int rts = TIOCM_RTS;
-    return retrying(m_fd, on ? TIOCMBIS : TIOCMBIC, &rts) == 0;
+    return retryingIoctl(m_fd, on ? TIOCMBIS : TIOCMBIC, &rts) == 0;
 }
 
 std::string TtyModemStatus::driverOf(unsigned major, unsigned minor, const std::string &sysRoot) {
@@ -168,11 +155,11 @@ void TtyModemStatus::attach() {
     if (driverOf(major(node.st_rdev), minor(node.st_rdev)) != "ftdi_sio") return;
     serial_struct serial;
     std::memset(&serial, 0, sizeof serial);
-    if (retrying(m_fd, TIOCGSERIAL, &serial) != 0) return;
+    if (retryingIoctl(m_fd, TIOCGSERIAL, &serial) != 0) return;
     if (serial.flags & ASYNC_LOW_LATENCY) return;
     m_savedSerialFlags = serial.flags;
     serial.flags |= ASYNC_LOW_LATENCY;
-    m_lowLatencySet = retrying(m_fd, TIOCSSERIAL, &serial) == 0;
+    m_lowLatencySet = retryingIoctl(m_fd, TIOCSSERIAL, &serial) == 0;
 }
 
 void TtyModemStatus::detach() {
@@ -180,9 +167,9 @@ void TtyModemStatus::detach() {
     m_lowLatencySet = false;
     serial_struct serial;
     std::memset(&serial, 0, sizeof serial);
-    if (retrying(m_fd, TIOCGSERIAL, &serial) != 0) return;
+    if (retryingIoctl(m_fd, TIOCGSERIAL, &serial) != 0) return;
     serial.flags = m_savedSerialFlags;
-    retrying(m_fd, TIOCSSERIAL, &serial);
+    retryingIoctl(m_fd, TIOCSSERIAL, &serial);
 }
 
 void TtyModemStatus::pause(std::chrono::microseconds duration) {
