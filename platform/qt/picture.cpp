@@ -38,10 +38,6 @@ QString registeredFamily() {
     return family;
 }
 
-QColor toQColor(Rgb c) {
-    return QColor(c.r, c.g, c.b);
-}
-
 void putPixel(QImage &img, int x, int y, Rgb c) {
     if (x < 0 || y < 0 || x >= img.width() || y >= img.height()) return;
     if (img.format() == QImage::Format_RGB888) {

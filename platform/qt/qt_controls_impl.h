@@ -12,12 +12,9 @@
 #include "platform/qt/picture_view.h"
 #include "platform/qt/qt_controls.h"
 #include "platform/qt/qt_main_window.h"
+#include "platform/qt/qt_picture.h"
 
 namespace kvl {
-
-inline QColor toQColor(Rgb c) {
-    return QColor(c.r, c.g, c.b);
-}
 
 namespace qt_controls {
 

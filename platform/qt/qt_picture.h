@@ -2,6 +2,7 @@
 // Korvalin dial tester - the Qt image behind a Picture, for the Qt side only.
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QImage>
 #include <functional>
@@ -13,6 +14,10 @@
 class QPainter;
 
 namespace kvl {
+
+inline QColor toQColor(Rgb c) {
+    return QColor(c.r, c.g, c.b);
+}
 
 // One step of a picture's drawing, repeated on a painter whose coordinates
 // are the picture's pixels.

@@ -11,10 +11,6 @@
 namespace kvl {
 namespace {
 
-QColor toQColor(Rgb c) {
-    return QColor(c.r, c.g, c.b);
-}
-
 class QtPageSurface : public PageSurface {
 public:
     explicit QtPageSurface(QPainter &painter) : m_painter(painter) {}
