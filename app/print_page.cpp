@@ -2,27 +2,15 @@
 // Korvalin dial tester - printing the strips or the help pages.
 #include "app/print_page.h"
 
-#include <algorithm>
-
 #include "platform/catalogue.h"
 #include "reference/dial_table.h"
 #include "strip/render_page.h"
-#include "strip/strip_geometry.h"
+#include "strip/strip_export.h"
 
 namespace kvl {
 namespace {
 
 constexpr const char *jobName = "Korvalin";
-
-// Only the strips of the current set: after the number wrapped, strips
-// beyond stripSlot belong to the set before.
-std::vector<const Picture *> currentStrips(Session &session) {
-    const int last = std::clamp(session.record.stripSlot, 0, strip::slots);
-    std::vector<const Picture *> strips;
-    for (int n = 1; n <= last; ++n)
-        strips.push_back(session.platform.pictures.find(pic::stripImage(n)));
-    return strips;
-}
 
 // The texts come from the list the user sees, so the page shows what the window shows.
 DialTableText listedDialTable(const Controls &controls) {
@@ -56,7 +44,7 @@ void printPage(Session &session) {
                            platform.pictures.find(pic::relayInterfacePicture),
                            listedDialTable(platform.controls));
         else
-            renderStripsPage(*page, currentStrips(session));
+            renderStripsPage(*page, currentStrips(session.platform.pictures, session.record));
         job->endDrawing();
     }
     // Also when drawing could not start: the printer then gets an empty page

@@ -20,14 +20,22 @@ constexpr int bestJpegQuality = 10;
 
 }  // namespace
 
+std::vector<const Picture *> currentStrips(PictureStore &pictures, const PulseRecord &record) {
+    const int last = std::clamp(record.stripSlot, 0, strip::slots);
+    std::vector<const Picture *> strips;
+    for (int n = 1; n <= last; ++n) strips.push_back(pictures.find(pic::stripImage(n)));
+    return strips;
+}
+
 void saveStrips(Platform &platform, const PulseRecord &record, const std::string &startDirectory) {
     Picture *image =
         platform.pictures.create(pic::exportImage, strip::exportWidth, strip::exportHeight);
     if (image) {
-        const int last = std::clamp(record.stripSlot, 0, strip::slots);
-        for (int n = 1; n <= last; ++n)
-            if (const Picture *s = platform.pictures.find(pic::stripImage(n)))
-                image->drawPicture(*s, 0, (n - 1) * strip::exportRowPitch);
+        int row = 0;
+        for (const Picture *s : currentStrips(platform.pictures, record)) {
+            if (s) image->drawPicture(*s, 0, row * strip::exportRowPitch);
+            ++row;
+        }
     }
 
     const std::vector<FilePattern> patterns{{"Image (*.bmp)", "*.bmp"}, {"Image (*.jpg)", "*.jpg"}};
