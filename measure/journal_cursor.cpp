@@ -11,6 +11,12 @@ std::optional<unsigned> JournalCursor::levelsAt(std::int64_t us, std::uint64_t w
         // Entry 0 holds the levels found at the open: they are the best
         // there is for any instant before it too.
         if (change.atUs > us && m_next != 0) break;
+        if (m_next == 0) m_lastChangeUs.fill(change.atUs);
+        for (ModemLine line : {ModemLine::Dcd, ModemLine::Dsr, ModemLine::Ri}) {
+            if (m_next == 0 || levelOf(change.levels ^ m_levels, line) == 0) continue;
+            m_lastChangeUs[indexOf(line)] = change.atUs;
+            ++m_changes[indexOf(line)];
+        }
         m_levels = change.levels;
         ++m_next;
     }
@@ -19,6 +25,14 @@ std::optional<unsigned> JournalCursor::levelsAt(std::int64_t us, std::uint64_t w
 
 void JournalCursor::restartAt(std::uint64_t index, const LineChange &change) {
     m_next = index + 1;
+    // The changes lost in between are not known: the oldest one held stands
+    // for all of them.
+    for (ModemLine line : {ModemLine::Dcd, ModemLine::Dsr, ModemLine::Ri}) {
+        if (levelOf(change.levels ^ m_levels, line) != 0) {
+            m_lastChangeUs[indexOf(line)] = change.atUs;
+            ++m_changes[indexOf(line)];
+        }
+    }
     m_levels = change.levels;
 }
 

@@ -2,6 +2,8 @@
 // Korvalin dial tester - walking forward through the journal of line changes.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -29,10 +31,21 @@ public:
     // The index of the first entry not read yet.
     std::uint64_t next() const { return m_next; }
 
+    // The instant of the latest change of `line` the cursor has passed, so
+    // that a change the passes accept at a tick keeps the microsecond at
+    // which it came; the instant of entry 0 before any change.
+    std::int64_t lastChangeUs(ModemLine line) const { return m_lastChangeUs[indexOf(line)]; }
+    // How many changes of `line` the cursor has passed.
+    std::uint64_t changesPassed(ModemLine line) const { return m_changes[indexOf(line)]; }
+
 private:
+    static constexpr std::size_t indexOf(ModemLine line) { return static_cast<std::size_t>(line); }
+
     const LineJournal &m_journal;
     std::uint64_t m_next = 0;
     unsigned m_levels = 0;
+    std::array<std::int64_t, 3> m_lastChangeUs{};
+    std::array<std::uint64_t, 3> m_changes{};
 };
 
 // The oldest entry at or after `from` that the ring still holds, with its

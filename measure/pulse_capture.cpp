@@ -72,6 +72,12 @@ struct CaptureState {
     // The tick at which the passes resumed after the overrun: a cycle that
     // begins after it is whole again.
     std::int32_t spoiledSince = 0;
+    // nsi changes in the journal that the passes have read so far, and at
+    // the start of the running cycle; and the changes the cycle took, stored
+    // or not. What the journal holds beyond those was rejected.
+    std::uint64_t journalNsiChanges = 0;
+    std::uint64_t nsiChangesAtCycleStart = 0;
+    std::int32_t nsiTaken = 0;
 };
 
 void emptyCycle(Session &session, CaptureState &state, std::int32_t now) {
@@ -79,7 +85,10 @@ void emptyCycle(Session &session, CaptureState &state, std::int32_t now) {
     record.nsiCount = 0;
     record.nsrCount = 0;
     record.cycleEvaluated = 0;
+    record.nsiRejected = 0;
     state.pulsesCut = false;
+    state.nsiChangesAtCycleStart = state.journalNsiChanges;
+    state.nsiTaken = 0;
     if (state.spoiled && tickDiff(now, state.spoiledSince) > 0) state.spoiled = false;
     resetDigitLamps(*session.display);
 }
@@ -96,7 +105,9 @@ void resetWithoutNsa(Session &session, CaptureState &state, std::int32_t now) {
         emptyCycle(session, state, now);
 }
 
-void takeNsa(Session &session, CaptureState &state, int level, std::int32_t now) {
+// `edgeUs` is the instant of the edge the level comes from (see PulseRecord).
+void takeNsa(Session &session, CaptureState &state, int level, std::int32_t now,
+             std::int64_t edgeUs) {
     PulseRecord &record = session.record;
     if (level == record.nsaState) return;
     if (record.nsaCount == nsaChangesPerCycle) {
@@ -104,6 +115,7 @@ void takeNsa(Session &session, CaptureState &state, int level, std::int32_t now)
         emptyCycle(session, state, now);
     }
     record.nsaTimes[record.nsaCount] = now;
+    record.nsaEdgeUs[record.nsaCount] = edgeUs;
     session.display->showContact(Contact::Nsa, level);
     record.nsaState = level;
     record.nsaCount++;
@@ -113,11 +125,12 @@ void takeNsa(Session &session, CaptureState &state, int level, std::int32_t now)
 // nsr is read without debouncing, so a bouncing contact can give more changes
 // than the cycle has slots: those are not stored, but the state and the lamp
 // keep following the line. The readers use only the first two changes.
-void takeNsr(Session &session, int level, std::int32_t now) {
+void takeNsr(Session &session, int level, std::int32_t now, std::int64_t edgeUs) {
     PulseRecord &record = session.record;
     if (level == record.nsrState) return;
     if (record.nsrCount < nsrSlots) {
         record.nsrTimes[record.nsrCount] = now;
+        record.nsrEdgeUs[record.nsrCount] = edgeUs;
         record.nsrCount++;
     }
     session.display->showContact(Contact::Nsr, level);
@@ -125,14 +138,17 @@ void takeNsr(Session &session, int level, std::int32_t now) {
 }
 
 // `first` and `second` are the two reads, bounceDelay apart; `now` is the
-// tick after the second read.
-void takeNsi(Session &session, CaptureState &state, int first, int second, std::int32_t now) {
+// tick after the second read; `edgeUs` the instant of the edge the first
+// read shows.
+void takeNsi(Session &session, CaptureState &state, int first, int second, std::int32_t now,
+             std::int64_t edgeUs) {
     PulseRecord &record = session.record;
     if (second != first || second == record.nsiState) return;
 
     record.nsiState = second;
     session.display->showContact(Contact::Nsi, second);
     state.lastNsiChange = now;
+    state.nsiTaken++;
 
     // Every cycle starts with an opening, so that even indices are openings. A
     // closing with nothing recorded is the end of a contact that hung open; if
@@ -145,6 +161,7 @@ void takeNsi(Session &session, CaptureState &state, int first, int second, std::
         return;
     }
     record.nsiTimes[record.nsiCount] = now;
+    record.nsiEdgeUs[record.nsiCount] = edgeUs;
     record.nsiCount++;
     lightDigitLamp(*session.display, record.nsiCount);
 }
@@ -163,6 +180,10 @@ bool endCycleIfQuiet(Session &session, CaptureState &state, std::int32_t now) {
         state.spoiled = false;
         return false;
     }
+    const std::uint64_t journalled = state.journalNsiChanges - state.nsiChangesAtCycleStart;
+    const auto taken = static_cast<std::uint64_t>(state.nsiTaken);
+    session.record.nsiRejected =
+        journalled > taken ? static_cast<std::int32_t>(journalled - taken) : 0;
     evaluateCycle(session);
     if (state.pulsesCut) {
         session.platform.dialogs.messageBox(warning::title, warning::tooManyPulses);
@@ -188,13 +209,14 @@ void samplePass(Session &session, CaptureState &state) {
     ContactLines &lines = session.platform.lines;
     resetWithoutNsa(session, state, clock.tick());
     const int nsa = lines.readLine(ModemLine::Ri);
-    takeNsa(session, state, nsa, clock.tick());
+    takeNsa(session, state, nsa, clock.tick(), clock.monotonicUs());
     const int nsr = lines.readLine(ModemLine::Dsr);
-    takeNsr(session, nsr, clock.tick());
+    takeNsr(session, nsr, clock.tick(), clock.monotonicUs());
+    const std::int64_t firstReadUs = clock.monotonicUs();
     const int first = lines.readLine(ModemLine::Dcd);
     clock.sleepMs(session.record.bounceDelay);
     const int second = lines.readLine(ModemLine::Dcd);
-    takeNsi(session, state, first, second, clock.tick());
+    takeNsi(session, state, first, second, clock.tick(), firstReadUs);
     endCycleIfQuiet(session, state, clock.tick());
 }
 
@@ -279,11 +301,15 @@ private:
         const std::int32_t afterSecondRead = tickOf(m_nextTick + delay);
         ++m_nextTick;
 
+        m_state.journalNsiChanges = m_atTick.changesPassed(ModemLine::Dcd);
         resetWithoutNsa(m_session, m_state, now);
-        takeNsa(m_session, m_state, levelOf(*atTick, ModemLine::Ri), now);
-        takeNsr(m_session, levelOf(*atTick, ModemLine::Dsr), now);
+        takeNsa(m_session, m_state, levelOf(*atTick, ModemLine::Ri), now,
+                m_atTick.lastChangeUs(ModemLine::Ri));
+        takeNsr(m_session, levelOf(*atTick, ModemLine::Dsr), now,
+                m_atTick.lastChangeUs(ModemLine::Dsr));
         takeNsi(m_session, m_state, levelOf(*atTick, ModemLine::Dcd),
-                levelOf(*afterDelay, ModemLine::Dcd), afterSecondRead);
+                levelOf(*afterDelay, ModemLine::Dcd), afterSecondRead,
+                m_atTick.lastChangeUs(ModemLine::Dcd));
         return endCycleIfQuiet(m_session, m_state, afterSecondRead) ? Pass::Evaluated : Pass::Done;
     }
 

@@ -20,6 +20,13 @@ struct PulseRecord {
     std::array<std::int32_t, nsiSlots> nsiTimes{};
     std::array<std::int32_t, nsaSlots> nsaTimes{};
     std::array<std::int32_t, nsrSlots> nsrTimes{};
+    // The instant of the edge behind each stored change, in microseconds of
+    // the monotonic clock: the ticks above are what the strips and charts
+    // draw, these are what the journal of line changes saw. Without a
+    // journal an edge is taken at the moment the lines were read.
+    std::array<std::int64_t, nsiSlots> nsiEdgeUs{};
+    std::array<std::int64_t, nsaSlots> nsaEdgeUs{};
+    std::array<std::int64_t, nsrSlots> nsrEdgeUs{};
     std::int32_t nsiCount = 0;
     std::int32_t nsaCount = 0;
     std::int32_t nsrCount = 0;
@@ -28,6 +35,10 @@ struct PulseRecord {
     std::int32_t closedSum = 0;
     float pulseFrequency = 0.0f;
     std::int32_t closedPercent = 0;
+    // nsi changes of the evaluated cycle that came and went without being
+    // taken: those the bounce compensation rejected, and flips too short
+    // for any tick to see. Only known with a journal; 0 without.
+    std::int32_t nsiRejected = 0;
     int cycleEvaluated = 0;
     int nsaAbsent = 0;
     int nsiState = 0;

@@ -747,6 +747,62 @@ INSTANTIATE_TEST_SUITE_P(
         IdealCase{"heldUpAcrossTheTickWrap", threeDigits, true, {}, 0, 1, 3, 500, -1900, 3}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// Beside its ticks every stored change keeps the microsecond of the edge the
+// journal holds for it: the latest change of that line at or before the read
+// that took it. nsi changes the journal holds that the capture did not take
+// (the bounces) are counted per cycle.
+TEST(PulseCapture, StoredChangesKeepTheJournalsMicrosecondsAndRejectedBouncesAreCounted) {
+    struct EdgeCase {
+        const char *name;
+        Bounce bounce;
+        int bounceDelay;
+        int rejectedPerEdge;
+    };
+    const EdgeCase cases[] = {{"clean", {}, 0, 0}, {"bouncingEp3", {3, 0.7}, 2, 6}};
+    for (const EdgeCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        CaptureRig rig;
+        DialDescription d;
+        d.cycles = {withNsr(pulses(10, 61.4, 38.3), {-150.5}), pulses(4, 65.7, 40.2)};
+        d.nsiBounce = c.bounce;
+        rig.switchOn(d);
+        const std::int64_t startUs = rig.fake.clock.us();
+        rig.fake.record.bounceDelay = c.bounceDelay;
+        rig.stopAt(rig.dial().endMs() + 300);
+        rig.runCaptureNow();
+        const auto usOf = [&](double ms) { return startUs + std::llround(ms * 1000.0); };
+        // The read instant of a tick: the tick's start on the same clock.
+        const auto tickUs = [&](std::int32_t tick) {
+            return startUs + std::int64_t{tickDiff(tick, rig.start)} * 1000;
+        };
+        const auto latestChangeBy = [&](ModemLine line, std::int64_t us) {
+            std::int64_t latest = -1;
+            for (double ms : rig.dial().changes(line))
+                if (usOf(ms) <= us) latest = usOf(ms);
+            return latest;
+        };
+        ASSERT_EQ(rig.evaluations.size(), 2u);
+        for (std::size_t k = 0; k < 2; ++k) {
+            SCOPED_TRACE("cycle " + std::to_string(k));
+            const PulseRecord &r = rig.evaluations[k].record;
+            const CycleMoments &m = rig.dial().cycles()[k];
+            ASSERT_EQ(r.nsiCount, static_cast<int>(m.nsi.size()));
+            for (int i = 0; i < r.nsiCount; ++i) {
+                // The pass that took it read first at its tick less the delay.
+                const std::int32_t firstRead = plusMs(r.cycleOrigin, r.nsiTimes[i] - c.bounceDelay);
+                EXPECT_EQ(r.nsiEdgeUs[i], latestChangeBy(ModemLine::Dcd, tickUs(firstRead)))
+                    << "nsi " << i;
+                if (c.bounce.flips == 0) EXPECT_EQ(r.nsiEdgeUs[i], usOf(m.nsi[i])) << "nsi " << i;
+            }
+            EXPECT_EQ(r.nsaEdgeUs[0], usOf(m.nsaClose));
+            EXPECT_EQ(r.nsiRejected, c.rejectedPerEdge * r.nsiCount);
+        }
+        const PulseRecord &first = rig.evaluations[0].record;
+        ASSERT_GE(first.nsrCount, 1);
+        EXPECT_EQ(first.nsrEdgeUs[0], usOf(rig.dial().cycles()[0].nsr[0]));
+    }
+}
+
 TEST(PulseCapture, ADigitDialledWhileAWarningBoxIsOpenIsDrawnWithItsTrueTicksAfterIt) {
     CaptureRig rig;
     rig.fake.events.wakeEveryMs = 0;
