@@ -256,7 +256,14 @@ public:
           m_journal(journal),
           m_atTick(journal),
           m_afterDelay(journal),
-          m_nextTick(session.platform.clock.monotonicUs() / usPerTick) {}
+          m_nextTick(session.platform.clock.monotonicUs() / usPerTick) {
+        // The changes up to the first pass came with switching on (RTS
+        // raised the closed contacts): no cycle rejected them.
+        if (m_atTick.levelsAt(readInstant(m_nextTick), m_journal.mark().written)) {
+            m_state.journalNsiChanges = m_atTick.changesPassed(ModemLine::Dcd);
+            m_state.nsiChangesAtCycleStart = m_state.journalNsiChanges;
+        }
+    }
 
     // Runs every pass from the last one done up to the latest whose reads
     // are final and that has begun by now. False when the port stopped

@@ -770,7 +770,7 @@ TEST(PulseCapture, StoredChangesKeepTheJournalsMicrosecondsAndRejectedBouncesAre
         rig.fake.record.bounceDelay = c.bounceDelay;
         rig.stopAt(rig.dial().endMs() + 300);
         rig.runCaptureNow();
-        const auto usOf = [&](double ms) { return startUs + std::llround(ms * 1000.0); };
+        const auto usOf = [&](double ms) { return startUs + firstMicrosecondOf(ms); };
         // The read instant of a tick: the tick's start on the same clock.
         const auto tickUs = [&](std::int32_t tick) {
             return startUs + std::int64_t{tickDiff(tick, rig.start)} * 1000;
@@ -792,7 +792,9 @@ TEST(PulseCapture, StoredChangesKeepTheJournalsMicrosecondsAndRejectedBouncesAre
                 const std::int32_t firstRead = plusMs(r.cycleOrigin, r.nsiTimes[i] - c.bounceDelay);
                 EXPECT_EQ(r.nsiEdgeUs[i], latestChangeBy(ModemLine::Dcd, tickUs(firstRead)))
                     << "nsi " << i;
-                if (c.bounce.flips == 0) EXPECT_EQ(r.nsiEdgeUs[i], usOf(m.nsi[i])) << "nsi " << i;
+                if (c.bounce.flips == 0) {
+                    EXPECT_EQ(r.nsiEdgeUs[i], usOf(m.nsi[i])) << "nsi " << i;
+                }
             }
             EXPECT_EQ(r.nsaEdgeUs[0], usOf(m.nsaClose));
             EXPECT_EQ(r.nsiRejected, c.rejectedPerEdge * r.nsiCount);

@@ -92,6 +92,12 @@ void attachDial(FakeLines &lines, const SimulatedDial &dial, std::function<doubl
     };
 }
 
+std::int64_t firstMicrosecondOf(double ms) {
+    std::int64_t us = std::llround(ms * 1000.0);
+    while (static_cast<double>(us) / 1000.0 < ms) ++us;
+    return us;
+}
+
 void followDial(FakePlatform &fake, const SimulatedDial &dial) {
     const std::int64_t startUs = fake.clock.us();
     const FakeClock &clock = fake.clock;
@@ -100,7 +106,7 @@ void followDial(FakePlatform &fake, const SimulatedDial &dial) {
     std::vector<std::int64_t> &hints = fake.lines.changeHintsUs;
     hints.clear();
     for (ModemLine line : {ModemLine::Dcd, ModemLine::Dsr, ModemLine::Ri})
-        for (double ms : dial.changes(line)) hints.push_back(startUs + std::llround(ms * 1000.0));
+        for (double ms : dial.changes(line)) hints.push_back(startUs + firstMicrosecondOf(ms));
     std::sort(hints.begin(), hints.end());
 }
 

@@ -90,6 +90,10 @@ private:
 // moment (a fake clock in the tests, a real one in the benchmark).
 void attachDial(FakeLines &lines, const SimulatedDial &dial, std::function<double()> nowMs);
 
+// The first whole microsecond (of dial time) at which the dial shows a change
+// that comes at `ms`: the instant the fake journal holds for it.
+std::int64_t firstMicrosecondOf(double ms);
+
 // Makes the fake lines follow the dial from the fake clock's present instant
 // on (dial time 0): their levels, and the exact instants of the dial's edges
 // for the journal.
