@@ -48,13 +48,17 @@ public:
     // However still the counters keep, the status itself is read at least
     // this often: an adapter whose driver still answers from its own
     // counters may no longer answer the status query (it stopped sending),
-    // and that must come to light.
-    static constexpr std::chrono::milliseconds statusCheck{100};
-    // Where the driver cannot wait for changes, how often the thread looks
-    // (a slow driver's query may itself take that long), at rest too: only
-    // a look finds a change, so each change is timed at most about this
-    // late, which the capture's 1 ms ticks tolerate, and a look more often
-    // would cost more processor than the 3 % a running test may take.
+    // and that must come to light; and counters that have counted changes
+    // may still miss an edge of one line (cdc_acm counts RI only while it is
+    // active), which the status then shows this late at the most, once.
+    static constexpr std::chrono::milliseconds statusCheck{20};
+    // Where the driver cannot wait for changes (cp210x), how often the
+    // thread looks, at rest too: each poll reads the status, so each change
+    // is timed at most a poll and a status query late, which the capture's
+    // 1 ms ticks tolerate. A USB adapter's status query is a control
+    // transfer that answers about once per 1 ms USB frame anyway, and looks
+    // more often would cost more processor than the 3 % a running test may
+    // take.
     static constexpr std::chrono::microseconds pollInterval{1000};
     // How long a caller waits for the thread to carry out what it asked
     // (the first look at start, RTS, a fresh look, ending): long enough for
@@ -64,11 +68,6 @@ public:
     // How often stop() repeats its wake-up, which may come just before the
     // thread begins to wait and be lost.
     static constexpr std::chrono::milliseconds stopRetry{2};
-    // Changes of one line that the counters report beyond what the levels
-    // show, at most, per look. More can only be electrical noise, and a
-    // 1 ms reader cannot tell them apart anyway; this keeps noise from
-    // flooding the journal.
-    static constexpr int maxMergedChanges = 16;
     // The real-time priority asked for: above every normal thread, below
     // the kernel's interrupt threads and RealtimeKit's usual limit of 20.
     static constexpr int realtimePriority = 10;

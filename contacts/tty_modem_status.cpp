@@ -150,6 +150,8 @@ std::string TtyModemStatus::driverOf(unsigned major, unsigned minor, const std::
 // 16 ms by default; with the driver's low-latency flag every 1 ms. Normal
 // users may set that flag. Other drivers are left as they are.
 void TtyModemStatus::attach() {
+    // A new run of the monitor: the stop of the last one is over.
+    m_interrupted = false;
     struct stat node;
     if (fstat(m_fd, &node) != 0 || !S_ISCHR(node.st_mode)) return;
     if (driverOf(major(node.st_rdev), minor(node.st_rdev)) != "ftdi_sio") return;

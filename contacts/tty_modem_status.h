@@ -26,7 +26,8 @@ public:
     void beginWaiting(std::chrono::microseconds tick) override;
     void endWaiting() override;
     void setTick(std::chrono::microseconds tick) override;
-    // After this, waits and pauses return at once: it is only used to stop.
+    // After this, waits and pauses return at once until the next attach():
+    // it is only used to stop a run of the monitor.
     void interrupt() override;
     void pause(std::chrono::microseconds duration) override;
     void wake() override;

@@ -75,6 +75,13 @@ unsigned levelsOf(int bits) {
            ((bits & TIOCM_RI) ? riLevelBit : 0u);
 }
 
+// Counters are believed only once they have counted a change that the
+// status showed too: two announced changes, and the dial rests again.
+void proveCounters(ScriptedModemStatus &source) {
+    andWaitAgain(source, [&] { source.announce(windingDial); });
+    andWaitAgain(source, [&] { source.announce(restingDial); });
+}
+
 TEST(ModemMonitorStart, FirstLookIsEntryZeroAndAnUnreadablePortDoesNotAnswer) {
     ScriptedModemStatus source;
     source.set(sixWire);
@@ -188,15 +195,17 @@ TEST(ModemMonitorJournal, TicksConfirmTheJournalWhileTheLinesHoldStill) {
     ModemMonitor monitor(source);
     monitor.start();
     ASSERT_TRUE(eventually([&] { return source.waitsBegun() > 0; }));
+    ASSERT_NO_FATAL_FAILURE(proveCounters(source));
+    const int waitsBefore = source.waitsBegun();
     const JournalMark first = monitor.journal().mark();
     const int readsBefore = source.statusReads();
     EXPECT_TRUE(eventually(
         [&] { return monitor.journal().mark().completeUntilUs > first.completeUntilUs + 20000; }));
-    EXPECT_TRUE(eventually([&] { return source.waitsBegun() > 20; }));
+    EXPECT_TRUE(eventually([&] { return source.waitsBegun() > waitsBefore + 20; }));
     EXPECT_EQ(monitor.journal().mark().written, first.written);
     // The counters said nothing moved: the status is read only for the
     // occasional check that the adapter still answers.
-    EXPECT_LT(source.statusReads() - readsBefore, source.waitsBegun() / 4);
+    EXPECT_LT(source.statusReads() - readsBefore, (source.waitsBegun() - waitsBefore) / 4);
 }
 
 TEST(ModemMonitorPolling, DriverWithoutWaitIsPolledUntilItFails) {
@@ -243,6 +252,8 @@ struct TickCase {
     const char *name;
     std::chrono::microseconds readDelay;
     bool countersSupported;
+    // The counters have counted changes the status showed before.
+    bool proven;
     bool countChange;
     bool expectReread;
 };
@@ -251,8 +262,10 @@ class ModemMonitorTick : public ::testing::TestWithParam<TickCase> {};
 
 // A change that falls between the monitor's last query and the start of its
 // next wait is never announced to that wait; the tick must find it, through
-// the counters where the driver keeps them (without reading the status when
-// they did not move) and by reading the status where it does not.
+// the counters where the driver keeps them and they have proved that they
+// count (without reading the status when they did not move), and by reading
+// the status elsewhere: counters that answer but have never counted a change
+// may be frozen (cp210x).
 TEST_P(ModemMonitorTick, UnannouncedChangeIsFoundAtTheTick) {
     const TickCase &c = GetParam();
     ScriptedModemStatus source;
@@ -262,6 +275,9 @@ TEST_P(ModemMonitorTick, UnannouncedChangeIsFoundAtTheTick) {
     ModemMonitor monitor(source);
     monitor.start();
     ASSERT_TRUE(eventually([&] { return source.waitsBegun() > 0; }));
+    if (c.proven) {
+        ASSERT_NO_FATAL_FAILURE(proveCounters(source));
+    }
     const int readsBefore = source.statusReads();
     const JournalMark before = monitor.journal().mark();
 
@@ -286,13 +302,15 @@ TEST_P(ModemMonitorTick, UnannouncedChangeIsFoundAtTheTick) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ModemMonitorTick,
-                         ::testing::Values(TickCase{"cheapCounted", 0us, true, true, true},
-                                           TickCase{"slowCounted", 300us, true, true, true},
-                                           TickCase{"slowQuietCounters", 300us, true, false, false},
-                                           TickCase{"cheapNoCounters", 0us, false, false, true},
-                                           TickCase{"slowNoCounters", 300us, false, false, true}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ModemMonitorTick,
+    ::testing::Values(TickCase{"cheapCounted", 0us, true, true, true, true},
+                      TickCase{"slowCounted", 300us, true, true, true, true},
+                      TickCase{"slowQuietCounters", 300us, true, true, false, false},
+                      TickCase{"slowUnprovenQuietCounters", 300us, true, false, false, true},
+                      TickCase{"cheapNoCounters", 0us, false, false, false, true},
+                      TickCase{"slowNoCounters", 300us, false, false, false, true}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 struct MergedCase {
     const char *name;
@@ -365,10 +383,9 @@ INSTANTIATE_TEST_SUITE_P(
                    {nsiOnlyOpen, restingDial, nsiOnlyOpen},
                    true,
                    {0, restingLevels, 0}},
-        MergedCase{"nsiAndNsaPulsesTogether",
-                   {pulseOpen, restingDial},
-                   false,
-                   {pulseOpenLevels, restingLevels}},
+        // nsa is never closed for less than a look: its counters may count
+        // notices rather than changes (cdc_acm), so they add no pulse to it.
+        MergedCase{"nsiPulseBesideAnNsaBlip", {pulseOpen, restingDial}, false, {0, restingLevels}},
         MergedCase{"nsrBlipBesideNsa",
                    {restingDial | TIOCM_DSR, restingDial, windingDial},
                    false,
@@ -487,6 +504,7 @@ TEST(ModemMonitorWaiting, TickIsShortWhileTheLinesChangeAndLongAtRest) {
     monitor.start();
     ASSERT_TRUE(eventually([&] { return source.waitsBegun() > 0; }));
     EXPECT_EQ(source.tickAsked(), ModemMonitor::tick);
+    ASSERT_NO_FATAL_FAILURE(proveCounters(source));
     const auto restUntilLongTick = [&] {
         for (int i = 0; i < ModemMonitor::quietTicksBeforeRest - 1; ++i) {
             andWaitAgain(source, [&] { source.tick(); });
@@ -616,5 +634,146 @@ TEST(ModemMonitorStop, EndsEvenWhenWakeUpsAreLostAndCanBeRepeated) {
     }
 }
 
+// --- the drivers of people's adapters ------------------------------------
+
+// One change as the model's driver brings it: from its next status packet
+// (ftdi_sio), as a notice that wakes a wait where it counts the edge (a
+// notice it does not count wakes nothing), or only there for the polls.
+void playChange(ScriptedModemStatus &source, const test::DriverModel &model, int bits) {
+    if (model.statusPacketPeriod.count() > 0) {
+        source.setBeforePacket(bits);
+        std::this_thread::sleep_for(model.statusPacketPeriod);
+        source.deliverPacket();
+    } else if (model.canWait) {
+        source.announce(bits);
+    } else {
+        source.set(bits);
+    }
+}
+
+class ModemMonitorDriver : public ::testing::TestWithParam<test::DriverModel> {};
+
+// Whatever the driver does and does not tell, every change is journalled,
+// once, in order, and never before it came.
+TEST_P(ModemMonitorDriver, JournalsEveryChangeOfADialCycleNeverEarly) {
+    const test::DriverModel &model = GetParam();
+    ScriptedModemStatus source;
+    source.play(model);
+    source.realTicks = true;
+    source.set(restingDial);
+    ModemMonitor monitor(source);
+    monitor.start();
+    ASSERT_TRUE(eventually([&] { return monitor.latest() == restingDial; }));
+    const int steps[] = {windingDial,
+                         pulseOpen,
+                         windingDial,
+                         pulseOpen | TIOCM_DSR,
+                         windingDial | TIOCM_DSR,
+                         windingDial,
+                         restingDial,
+                         windingDial,
+                         pulseOpen,
+                         windingDial,
+                         restingDial};
+    std::vector<std::int64_t> changedAt;
+    std::vector<std::int64_t> seenBy;
+    for (int bits : steps) {
+        changedAt.push_back(monotonicNowUs());
+        playChange(source, model, bits);
+        ASSERT_TRUE(eventually([&] { return monitor.latest() == bits; })) << bits;
+        seenBy.push_back(monotonicNowUs());
+        std::this_thread::sleep_for(2ms);
+    }
+    const std::vector<LineChange> all = entriesOf(monitor.journal());
+    ASSERT_EQ(all.size(), 1 + std::size(steps));
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        const LineChange &c = all[i + 1];
+        EXPECT_EQ(c.levels, levelsOf(steps[i])) << "change " << i;
+        EXPECT_GE(c.atUs, changedAt[i]) << "change " << i << " journalled before it came";
+        EXPECT_LE(c.atUs, seenBy[i]) << "change " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, ModemMonitorDriver, ::testing::ValuesIn(test::driverModels),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// cp210x cannot wait and its counters never count a modem line: only the
+// status, read at every poll, shows the dial. A 40 ms pulse gives its two
+// entries, each found by the first or second poll after it.
+TEST(ModemMonitorDriverCp210x, AFortyMillisecondPulseGivesTwoEntriesWithinTwoPolls) {
+    ScriptedModemStatus source;
+    source.play(test::cp210x);
+    source.set(restingDial);
+    ModemMonitor monitor(source);
+    monitor.start();
+    ASSERT_TRUE(eventually([&] { return monitor.mode() == ModemMonitor::Mode::Polling; }));
+    const JournalMark before = monitor.journal().mark();
+    for (int bits : {nsiOnlyOpen, restingDial}) {
+        const std::int64_t changedAt = monotonicNowUs();
+        const int reads = source.statusReads();
+        source.set(bits);
+        // The read under way may have sampled before the change; the next
+        // one shows it, and its look journals it before the one after begins.
+        ASSERT_TRUE(eventually([&] { return source.statusReads() >= reads + 3; }));
+        ASSERT_EQ(monitor.latest(), bits);
+        const std::vector<LineChange> all = entriesOf(monitor.journal());
+        EXPECT_EQ(all.back().levels, levelsOf(bits));
+        EXPECT_GE(all.back().atUs, changedAt);
+        std::this_thread::sleep_for(40ms);
+    }
+    EXPECT_EQ(monitor.journal().mark().written, before.written + 2);
+}
+
+// ftdi_sio's counters and wake-ups follow its status packets, while its
+// status query asks the chip afresh: a change that comes while that query
+// runs is shown by it and counted only by the next packet. It is timed at
+// the query's answer, never at the counters read before it, and the count
+// that follows adds nothing.
+TEST(ModemMonitorDriverFtdi, CountersLaggingTheStatusNeverMakeAnEntryEarly) {
+    ScriptedModemStatus source;
+    source.play(test::ftdiSio);
+    source.set(restingDial);
+    ModemMonitor monitor(source);
+    monitor.start();
+    ASSERT_TRUE(eventually([&] { return source.waitsBegun() > 0; }));
+    ASSERT_NO_FATAL_FAILURE(proveCounters(source));
+    const JournalMark before = monitor.journal().mark();
+
+    source.holdThreadReads();
+    std::thread refresher([&] { monitor.refreshNow(); });
+    // The counters have answered; the status query is under way.
+    ASSERT_NO_FATAL_FAILURE(source.waitUntilHeld());
+    const std::int64_t changedAt = monotonicNowUs();
+    source.setBeforePacket(pulseOpen);
+    source.release();
+    refresher.join();
+    ASSERT_TRUE(eventually([&] { return monitor.latest() == pulseOpen; }));
+    andWaitAgain(source, [&] { source.deliverPacket(); });
+
+    const std::vector<LineChange> all = entriesOf(monitor.journal());
+    ASSERT_EQ(all.size(), before.written + 1);
+    EXPECT_EQ(all.back().levels, pulseOpenLevels);
+    EXPECT_GE(all.back().atUs, changedAt);
+}
+
+// A monitor may be started again after it was stopped: the second run has a
+// journal of its own, and the stop of the first does not stop it.
+TEST(ModemMonitorStop, StartsAgainAfterAStop) {
+    ScriptedModemStatus source;
+    source.set(restingDial);
+    ModemMonitor monitor(source);
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        monitor.start();
+        ASSERT_TRUE(eventually([&] { return source.waitsBegun() > 0 && monitor.latest() != -1; }));
+        EXPECT_EQ(monitor.journal().mark().written, 1u);
+        andWaitAgain(source, [&] { source.announce(windingDial); });
+        EXPECT_EQ(monitor.latest(), windingDial);
+        EXPECT_EQ(monitor.journal().mark().written, 2u);
+        monitor.stop();
+        EXPECT_EQ(monitor.mode(), ModemMonitor::Mode::Idle);
+        source.set(restingDial);
+    }
+}
 }  // namespace
 }  // namespace kvl

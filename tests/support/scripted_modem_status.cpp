@@ -6,19 +6,82 @@
 
 namespace kvl::test {
 
+void ScriptedModemStatus::play(const DriverModel &model) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    waitSupported = model.canWait;
+    countersSupported = model.counters != DriverModel::Counters::Absent;
+    m_counterKind = model.counters;
+    m_riEdges = model.ri;
+    readDelay = model.statusQuery;
+    // A status query that asks the device answers with the lines as they
+    // are when its answer comes; a driver's own copy is current at once.
+    sampleAtAnswer = model.statusQuery.count() > 0;
+}
+
+bool ScriptedModemStatus::countLocked(int from, int to) {
+    const int changed = from ^ to;
+    bool counted = false;
+    if (changed & TIOCM_CD) {
+        m_counters.dcd++;
+        counted = true;
+    }
+    if (changed & TIOCM_DSR) {
+        m_counters.dsr++;
+        counted = true;
+    }
+    bool ri = false;
+    switch (m_riEdges) {
+        case DriverModel::RiEdges::Both:
+            ri = (changed & TIOCM_RI) != 0;
+            break;
+        case DriverModel::RiEdges::Trailing:
+            ri = (changed & TIOCM_RI) != 0 && (to & TIOCM_RI) == 0;
+            break;
+        case DriverModel::RiEdges::WhileActive:
+            ri = (to & TIOCM_RI) != 0;
+            break;
+    }
+    if (ri) {
+        m_counters.rng++;
+        counted = true;
+    }
+    return counted;
+}
+
 void ScriptedModemStatus::set(int bits, bool countChange) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    const int changed = m_bits ^ bits;
+    const int from = m_bits;
     m_bits = bits;
-    if (!countChange) return;
-    if (changed & TIOCM_CD) m_counters.dcd++;
-    if (changed & TIOCM_DSR) m_counters.dsr++;
-    if (changed & TIOCM_RI) m_counters.rng++;
+    m_packetBits = bits;
+    if (countChange && countLocked(from, bits)) m_countedUnannounced = true;
 }
 
 void ScriptedModemStatus::announce(int bits) {
-    set(bits);
     std::lock_guard<std::mutex> lock(m_mutex);
+    const int from = m_bits;
+    m_bits = bits;
+    m_packetBits = bits;
+    // The driver's wait ends on counters that moved since it began.
+    const bool counted = countLocked(from, bits) || m_countedUnannounced;
+    m_countedUnannounced = false;
+    if (!counted) return;
+    m_pendingAnnouncements++;
+    m_wake.notify_all();
+}
+
+void ScriptedModemStatus::setBeforePacket(int bits) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bits = bits;
+    m_packetsPending = true;
+}
+
+void ScriptedModemStatus::deliverPacket() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_packetsPending) return;
+    m_packetsPending = false;
+    const int from = m_packetBits;
+    m_packetBits = m_bits;
+    if (!countLocked(from, m_bits)) return;
     m_pendingAnnouncements++;
     m_wake.notify_all();
 }
@@ -131,6 +194,11 @@ bool ScriptedModemStatus::readCounters(ModemCounters &counters) {
     std::unique_lock<std::mutex> lock(m_mutex);
     parkIfHeld(lock, false);
     if (!countersSupported || m_unplugged) return false;
+    if (m_counterKind == DriverModel::Counters::Frozen) {
+        // Only line errors would move them, and no data flows.
+        counters = ModemCounters{};
+        return true;
+    }
     counters = m_counters;
     return true;
 }
@@ -174,6 +242,8 @@ void ScriptedModemStatus::setTick(std::chrono::microseconds tick) {
 void ScriptedModemStatus::attach() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_monitorThread = std::this_thread::get_id();
+    // As the tty's source: a new run is no longer stopped.
+    m_interrupted = false;
 }
 
 void ScriptedModemStatus::interrupt() {

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "contacts/modem_status_source.h"
+#include "tests/support/driver_models.h"
 
 namespace kvl::test {
 
@@ -32,10 +33,22 @@ public:
     // and the driver announces it.
     int followRts = 0;
 
+    // Answers as the model's driver does: whether it waits, what its
+    // counters do (counting, absent, frozen), which edges of RI it counts
+    // and wakes for, and how long a status query takes. The defaults are a
+    // driver that waits and counts every change at once.
+    void play(const DriverModel &model);
+
     // The lines change; announce() also wakes a waiting monitor the way
-    // the driver's interrupt would, set() alone is a change it never hears of.
+    // the driver's interrupt would, where the driver counts the change;
+    // set() alone is a change it never hears of.
     void set(int bits, bool countChange = true);
     void announce(int bits);
+    // ftdi_sio: the lines change now, and a status query (a fresh request
+    // to the chip) shows it at once; the driver counts it, and ends a wait,
+    // only with its next status packet.
+    void setBeforePacket(int bits);
+    void deliverPacket();
     void setReadable(bool readable);
     // The wake-up tick fires.
     void tick();
@@ -78,6 +91,9 @@ public:
     void attach() override;
 
 private:
+    // With the lock held: the driver's counting of a change from `from` to
+    // `to`; true when it counted one (and so ends a wait).
+    bool countLocked(int from, int to);
     // With the lock held: parks a monitor query while hanging or holding.
     void parkIfHeld(std::unique_lock<std::mutex> &lock, bool statusRead);
 
@@ -86,6 +102,13 @@ private:
     int m_bits = 0;
     bool m_readable = true;
     ModemCounters m_counters;
+    DriverModel::Counters m_counterKind = DriverModel::Counters::Count;
+    DriverModel::RiEdges m_riEdges = DriverModel::RiEdges::Both;
+    // The lines as the driver's last status packet showed them.
+    int m_packetBits = 0;
+    bool m_packetsPending = false;
+    // set() counted changes that no announcement has woken a wait for yet.
+    bool m_countedUnannounced = false;
     int m_pendingAnnouncements = 0;
     int m_pendingTicks = 0;
     bool m_interrupted = false;
