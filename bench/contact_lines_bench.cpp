@@ -6,9 +6,10 @@
 //
 // The monitor thread runs against drivers played in real time
 // (bench/support/played_driver.h): the lines follow a script on the real
-// clock, a driver that can wait ends the wait at the scripted edge the way
-// TIOCMIWAIT wakes, every query is a system call, and a slow one takes 1 ms
-// per status query like a USB round trip. A dial plays digit 0 (ten pulses of
+// clock, and each driver answers as its kernel driver does
+// (tests/support/driver_models.h): waits or not, counts or not, learns of
+// the edges at once or from status packets, and asks the device for the
+// status or answers from its copy. A dial plays digit 0 (ten pulses of
 // 62 ms open / 38 ms closed, with nsa and nsr around them); then it rests.
 #include <pty.h>
 #include <sys/ioctl.h>
@@ -74,13 +75,14 @@ std::vector<PlayedEdge> threeDigits(std::int64_t startUs) {
     return script;
 }
 
-void runDriver(const char *name, PlayedDriver::Kind kind) {
+void runDriver(const kvl::test::DriverModel &model) {
+    const char *name = model.name;
     constexpr auto restTime = 2s;
     constexpr std::int64_t settleUs = 50000;
     const std::int64_t restFromUs = kvl::monotonicNowUs() + settleUs;
     const std::int64_t dialFromUs = restFromUs + std::chrono::microseconds(restTime).count();
     const std::vector<PlayedEdge> script = threeDigits(dialFromUs);
-    auto driver = std::make_shared<PlayedDriver>(kind, TIOCM_CD, script);
+    auto driver = std::make_shared<PlayedDriver>(model, TIOCM_CD, script);
     kvl::ModemMonitor monitor(driver);
     monitor.start();
     monitor.setRts(true);
@@ -167,9 +169,6 @@ int main(int argc, char **argv) {
     ::close(master);
 
     std::printf("\nmonitor thread against played drivers (digit 0 three times, then rest):\n");
-    runDriver("cheap driver, waits", {true, 0us});
-    runDriver("slow driver (1 ms query), waits", {true, 1000us});
-    runDriver("cheap driver, polled", {false, 0us});
-    runDriver("slow driver (1 ms query), polled", {false, 1000us});
+    for (const kvl::test::DriverModel &model : kvl::test::driverModels) runDriver(model);
     return 0;
 }

@@ -93,7 +93,9 @@ std::int64_t nextTickUs() {
 
 }  // namespace
 
-Figures measureDriver(LiveProgram &program, PlayedDriver::Kind kind, bool quick) {
+Figures measureDriver(LiveProgram &program, const test::DriverModel &model, bool quick, bool busy,
+                      const StallWitness &witness) {
+    const double lateMs = latencyTargetMs(model, busy);
     Figures figures;
     const std::vector<DialPoint> points = grid(quick);
     const double restMs = quick ? restQuickMs : restFullMs;
@@ -101,14 +103,15 @@ Figures measureDriver(LiveProgram &program, PlayedDriver::Kind kind, bool quick)
     std::fprintf(stderr, "  %zu dials with EP1 after %.0f s at rest...\n", points.size(),
                  restMs / 1000);
     const test::SimulatedDial clean = dialOf(points, {}, restMs);
-    judgeRun(clean, false, 0, program.runTest(clean, nextTickUs(), kind, 0, switchOnMs, restMs),
-             figures);
+    judgeRun(clean, false, 0, program.runTest(clean, nextTickUs(), model, 0, switchOnMs, restMs),
+             lateMs, witness, figures);
 
     // A 2 ms bounce needs the two reads 2 ms apart: the compensation "EP3".
     constexpr Bounce twoMs{2, 0.5};
     std::fprintf(stderr, "  %zu dials with 2 ms bounce and EP3...\n", points.size());
     const test::SimulatedDial bounced = dialOf(points, twoMs, firstWindUpMs);
-    judgeRun(bounced, true, 2, program.runTest(bounced, nextTickUs(), kind, 2, 0, 0), figures);
+    judgeRun(bounced, true, 2, program.runTest(bounced, nextTickUs(), model, 2, 0, 0), lateMs,
+             witness, figures);
     return figures;
 }
 

@@ -11,7 +11,9 @@ namespace kvl::bench {
 // their own: clean with "EP1" (bounceDelay 0), after a rest of the dial that
 // measures the processor of a test in waiting; and with a 2 ms bounce at
 // every nsi edge with "EP3" (bounceDelay 2). quick plays 9 dials a grid,
-// the full run 81.
-Figures measureDriver(LiveProgram &program, PlayedDriver::Kind kind, bool quick);
+// the full run 81. Edges are judged against the model's latency target,
+// with or without busy processes, the witness telling the machine's stalls.
+Figures measureDriver(LiveProgram &program, const test::DriverModel &model, bool quick, bool busy,
+                      const StallWitness &witness);
 
 }  // namespace kvl::bench

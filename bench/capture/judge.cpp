@@ -34,7 +34,8 @@ std::int64_t firstTickSeeing(std::int64_t us) {
 }
 
 // Pairs the k-th change of a line in the journal with its k-th played edge.
-std::vector<TimedEdge> pairEdges(ModemLine line, const TestRun &run, GridFigures &into) {
+std::vector<TimedEdge> pairEdges(ModemLine line, const TestRun &run, double lateMs,
+                                 const StallWitness &witness, GridFigures &into) {
     std::vector<std::int64_t> played;
     int bits = TIOCM_CD;  // the driver's lines at rest
     for (const PlayedEdge &e : run.script) {
@@ -48,7 +49,22 @@ std::vector<TimedEdge> pairEdges(ModemLine line, const TestRun &run, GridFigures
     std::vector<TimedEdge> edges;
     for (std::size_t k = 0; k < played.size() && k < journalled.size(); ++k) {
         edges.push_back({played[k], journalled[k]});
-        into.latencyMs.push_back(static_cast<double>(journalled[k] - played[k]) / 1000.0);
+        const std::int64_t edgeUs = played[k] + run.zeroUs;
+        const std::int64_t noticedUs = noticeUs(run.model, edgeUs);
+        const std::int64_t journalUs = journalled[k] + run.zeroUs;
+        const double fromEdge = static_cast<double>(journalUs - edgeUs) / 1000.0;
+        const double fromNotice = static_cast<double>(journalUs - noticedUs) / 1000.0;
+        into.latencyMs.push_back(fromEdge);
+        into.latencyAfterNoticeMs.push_back(fromNotice);
+        const double judged = run.model.canWait ? fromNotice : fromEdge;
+        if (judged <= lateMs) {
+            into.latencyJudgedMs.push_back(judged);
+        } else if (witness.stalledDuring(noticedUs, journalUs)) {
+            into.lateWithMachine++;
+        } else {
+            into.lateWithoutMachine++;
+            into.latencyJudgedMs.push_back(judged);
+        }
     }
     into.edgesPlayed += static_cast<int>(played.size());
     into.edgesJournalled += static_cast<int>(edges.size());
@@ -112,11 +128,16 @@ PulseRecord evaluatedIdeal(const test::IdealCycle &cycle) {
 
 }  // namespace
 
+double latencyTargetMs(const test::DriverModel &model, bool busy) {
+    if (!model.canWait) return static_cast<double>(model.statusQuery.count()) / 1000.0 + 0.3;
+    return busy ? 1.0 : 0.3;
+}
+
 void judgeRun(const test::SimulatedDial &dial, bool bounced, int bounceDelay, const TestRun &run,
-              Figures &figures) {
+              double lateMs, const StallWitness &witness, Figures &figures) {
     GridFigures &into = bounced ? figures.bounced : figures.clean;
     std::vector<TimedEdge> edges[3];
-    for (int l = 0; l < 3; ++l) edges[l] = pairEdges(lines[l], run, into);
+    for (int l = 0; l < 3; ++l) edges[l] = pairEdges(lines[l], run, lateMs, witness, into);
 
     const int lastTick = static_cast<int>(dial.endMs()) - 1;
     const test::IdealRun ideal = test::sampleEveryMillisecond(dial, bounceDelay, lastTick);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bench/capture/live_program.h"
+#include "bench/support/stall_witness.h"
 #include "tests/support/simulated_dial.h"
 
 namespace kvl::bench {
@@ -16,6 +17,17 @@ struct GridFigures {
     // Changes of a bouncing contact that came faster than the monitor
     // looked are spread over the span they came in, so some are early.
     std::vector<double> latencyMs;
+    // Journal time minus the instant the driver learnt of the edge (its
+    // status packet on ftdi_sio, the edge itself elsewhere).
+    std::vector<double> latencyAfterNoticeMs;
+    // The latencies the target is judged on: those of the driver that
+    // waits from its notice, those of the polled one from the edge, less
+    // the edges that came late while the witness thread stalled too.
+    std::vector<double> latencyJudgedMs;
+    // Edges later than the target: while the machine stalled (the witness
+    // woke late too), and while it did not (the program).
+    int lateWithMachine = 0;
+    int lateWithoutMachine = 0;
     int edgesPlayed = 0;
     int edgesJournalled = 0;  // matched to a played edge of their line
     // Every recorded tick (nsi, nsa, nsr) minus the ideal sampler's tick.
@@ -44,9 +56,15 @@ struct Figures {
     bool realtime = true;  // every run's monitor thread ran real-time
 };
 
+// The latency target of the driver's model: p99 within 0.3 ms quiet and
+// 1 ms beside busy processes for a driver that waits, within one status
+// query and 0.3 ms for a polled one.
+double latencyTargetMs(const test::DriverModel &model, bool busy);
+
 // Adds one test run of the dial (bouncing or not), with the bounce
-// compensation it ran with.
+// compensation it ran with; an edge later than lateMs is told apart by the
+// witness.
 void judgeRun(const test::SimulatedDial &dial, bool bounced, int bounceDelay, const TestRun &run,
-              Figures &into);
+              double lateMs, const StallWitness &witness, Figures &into);
 
 }  // namespace kvl::bench

@@ -124,7 +124,7 @@ struct LiveProgram::Parts {
     test::PseudoTerminal pty;
     // What the next opening of the port plays: at rest (nsi closed) while
     // the start-up probes the ports.
-    PlayedDriver::Kind kind;
+    test::DriverModel model = test::ftdiSio;
     std::vector<PlayedEdge> script;
     std::shared_ptr<PlayedDriver> driver;
 
@@ -138,7 +138,7 @@ struct LiveProgram::Parts {
                                                                    : std::nullopt;
                              },
                              [this](int) {
-                                 driver = std::make_shared<PlayedDriver>(kind, TIOCM_CD, script);
+                                 driver = std::make_shared<PlayedDriver>(model, TIOCM_CD, script);
                                  return driver;
                              }};
     SystemClock clock;
@@ -180,12 +180,13 @@ const StartUpTimes &LiveProgram::startUp() const {
 }
 
 TestRun LiveProgram::runTest(const test::SimulatedDial &dial, std::int64_t zeroUs,
-                             PlayedDriver::Kind kind, int bounceDelay, double restFromMs,
+                             const test::DriverModel &model, int bounceDelay, double restFromMs,
                              double restToMs) {
     TestRun run;
     run.zeroUs = zeroUs;
     run.script = scriptOf(dial, zeroUs);
-    m->kind = kind;
+    m->model = model;
+    run.model = model;
     m->script = run.script;
     m->record.bounceDelay = bounceDelay;
     const double zeroMs = static_cast<double>(zeroUs) / 1000.0;

@@ -28,8 +28,10 @@ namespace kvl::bench {
 struct TestRun {
     // Dial time 0 in microseconds of the monotonic clock: a tick boundary.
     std::int64_t zeroUs = 0;
-    // The edges as the driver played them (bench/support/played_driver.h).
+    // The edges as the driver played them (bench/support/played_driver.h),
+    // and how that driver answered.
     std::vector<PlayedEdge> script;
+    test::DriverModel model = test::ftdiSio;
     // Every journal entry from the port's opening to the end of the test.
     std::vector<LineChange> journal;
     // The record as each cycle's evaluation left it, before the strip.
@@ -71,8 +73,9 @@ public:
     // boundary at least 100 ms ahead) play through a driver of the kind,
     // and releases the toggle when it has ended. The processor is measured
     // at rest over [restFromMs, restToMs) of dial time, dialling after.
-    TestRun runTest(const test::SimulatedDial &dial, std::int64_t zeroUs, PlayedDriver::Kind kind,
-                    int bounceDelay, double restFromMs, double restToMs);
+    TestRun runTest(const test::SimulatedDial &dial, std::int64_t zeroUs,
+                    const test::DriverModel &model, int bounceDelay, double restFromMs,
+                    double restToMs);
 
     Session &session();
     QtControls &controls();

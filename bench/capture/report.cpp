@@ -15,8 +15,6 @@ namespace kvl::bench {
 
 namespace {
 
-constexpr double quietLatencyP99Ms = 0.3;
-constexpr double busyLatencyP99Ms = 1.0;
 constexpr double mostCpuPercent = 3.0;
 
 struct Cell {
@@ -24,11 +22,22 @@ struct Cell {
     std::string verdict;
 };
 
-Cell latency(const GridFigures &f, double p99Limit) {
+Cell latency(const GridFigures &f) {
     const double p99 = quantile(f.latencyMs, 0.99);
     const bool all = f.edgesJournalled == f.edgesPlayed && f.edgesPlayed > 0;
     return {fmt("%.3f / %.3f / %.3f ms (%d of %d edges)", quantile(f.latencyMs, 0.5), p99,
                 maximum(f.latencyMs), f.edgesJournalled, f.edgesPlayed),
+            all && minimum(f.latencyMs) >= 0 ? "" : "missed: early or missing edges"};
+}
+
+// What the target is judged on, and the late edges told apart.
+Cell judgedLatency(const GridFigures &f, double p99Limit) {
+    const double p99 = quantile(f.latencyJudgedMs, 0.99);
+    const bool all = f.edgesJournalled == f.edgesPlayed && f.edgesPlayed > 0;
+    return {fmt("p99 %.3f ms (after the notice: median %.3f, max %.3f); late %d by the machine, "
+                "%d by the program",
+                p99, quantile(f.latencyAfterNoticeMs, 0.5), maximum(f.latencyAfterNoticeMs),
+                f.lateWithMachine, f.lateWithoutMachine),
             verdict(all && p99 <= p99Limit && minimum(f.latencyMs) >= 0)};
 }
 
@@ -88,11 +97,16 @@ void printReport(const Conditions &c, const std::vector<DriverFigures> &drivers,
         c.loadAfterQuiet.c_str(), c.loadAfterBusy.c_str());
     Table t({"figure", "target", "quiet", "", fmt("%d busy processes", c.busyProcesses), ""});
     for (const DriverFigures &d : drivers) {
-        const std::string n = d.name + ": ";
-        judgedRow(t, n + "journal latency median / p99 / max",
-                  fmt("p99 <= %.1f ms quiet, <= %.0f ms busy", quietLatencyP99Ms, busyLatencyP99Ms),
-                  latency(d.quiet.clean, quietLatencyP99Ms),
-                  latency(d.busy.clean, busyLatencyP99Ms));
+        const std::string n = std::string(d.model.name) + ": ";
+        const double quietLimit = latencyTargetMs(d.model, false);
+        const double busyLimit = latencyTargetMs(d.model, true);
+        judgedRow(t, n + "journal latency from the edge: median / p99 / max", "never early",
+                  latency(d.quiet.clean), latency(d.busy.clean));
+        judgedRow(t,
+                  n + (d.model.canWait ? "latency from the driver's notice, judged"
+                                       : "latency from the edge, judged"),
+                  fmt("p99 <= %.1f ms quiet, <= %.1f ms busy", quietLimit, busyLimit),
+                  judgedLatency(d.quiet.clean, quietLimit), judgedLatency(d.busy.clean, busyLimit));
         judgedRow(t, n + "  2 ms bounce: min / median / max", "", bouncedLatency(d.quiet.bounced),
                   bouncedLatency(d.busy.bounced));
         const std::string tickTarget = "equal, or 1 late by latency";
@@ -113,6 +127,12 @@ void printReport(const Conditions &c, const std::vector<DriverFigures> &drivers,
     }
     t.row({"machine: 1000 bare wake-ups a second alone", "",
            fmt("%.2f %% of a core", c.bareWakeUpsPercent)});
+    const auto stalls = [](const StallWitness::Summary &s, double seconds) {
+        return fmt("%d stalls over 0.3 ms in %.0f s, longest %.2f ms%s", s.count, seconds,
+                   s.longestMs, s.realtime ? "" : " (witness not real-time)");
+    };
+    t.row({"machine: witness thread sleeping 1 ms", "", stalls(c.quietStalls, c.quietSeconds), "",
+           stalls(c.busyStalls, c.busySeconds)});
     t.row({"idle (test off): window thread wake-ups", "0",
            fmt("%ld in %.1f s, %.2f ms processor%s", a.idleWakeUps, a.idleWallMs / 1000,
                a.idleCpuMs, a.idleEnded ? "" : " (not ended)"),

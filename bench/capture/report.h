@@ -12,7 +12,7 @@
 namespace kvl::bench {
 
 struct DriverFigures {
-    std::string name;
+    test::DriverModel model;
     Figures quiet;  // the machine as it is
     Figures busy;   // with the busy processes beside it
 };
@@ -24,6 +24,10 @@ struct Conditions {
     std::string loadBefore, loadAfterQuiet, loadAfterBusy;
     // What 1000 bare wake-ups a second cost this machine (bareWakeUpsPercent).
     double bareWakeUpsPercent = 0;
+    // The witness thread's stalls during the quiet and the busy runs, and
+    // how long those ran.
+    StallWitness::Summary quietStalls, busyStalls;
+    double quietSeconds = 0, busySeconds = 0;
 };
 
 void printReport(const Conditions &conditions, const std::vector<DriverFigures> &drivers,

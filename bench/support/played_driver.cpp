@@ -26,25 +26,67 @@ std::int64_t nowNs() {
 
 }  // namespace
 
-PlayedDriver::PlayedDriver(Kind kind, int restBits, std::vector<PlayedEdge> script)
-    : m_kind(kind),
+std::int64_t noticeUs(const test::DriverModel &model, std::int64_t edgeUs) {
+    const std::int64_t period = model.statusPacketPeriod.count();
+    if (period <= 0) return edgeUs;
+    // Packets leave the chip on its own latency timer: every period, at
+    // some phase; here at the multiples of the period.
+    return (edgeUs + period - 1) / period * period;
+}
+
+PlayedDriver::PlayedDriver(const test::DriverModel &model, int restBits,
+                           std::vector<PlayedEdge> script)
+    : m_model(model),
       m_restBits(restBits),
       m_script(std::move(script)),
       m_event(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    using RiEdges = test::DriverModel::RiEdges;
     ModemCounters counters;
-    int bits = restBits;
-    for (const PlayedEdge &e : m_script) {
-        const int changed = bits ^ e.bits;
-        if (changed & TIOCM_CD) counters.dcd++;
-        if (changed & TIOCM_DSR) counters.dsr++;
-        if (changed & TIOCM_RI) counters.rng++;
-        bits = e.bits;
-        m_countersAfter.push_back(counters);
+    const auto count = [&](int from, int to) {
+        const int changed = from ^ to;
+        bool counted = false;
+        if (changed & TIOCM_CD) {
+            ++counters.dcd;
+            counted = true;
+        }
+        if (changed & TIOCM_DSR) {
+            ++counters.dsr;
+            counted = true;
+        }
+        const bool ri = model.ri == RiEdges::Both       ? (changed & TIOCM_RI) != 0
+                        : model.ri == RiEdges::Trailing ? (changed & TIOCM_RI) && !(to & TIOCM_RI)
+                                                        : (to & TIOCM_RI) != 0;
+        if (ri) {
+            ++counters.rng;
+            counted = true;
+        }
+        return counted;
+    };
+    // One notice per edge from an interrupt; from status packets, one per
+    // packet that shows other lines than the packet before (edges that come
+    // and go between two packets are never seen).
+    int known = restBits;
+    for (std::size_t i = 0; i < m_script.size(); ++i) {
+        const std::int64_t at = noticeUs(model, m_script[i].atUs);
+        if (i + 1 < m_script.size() && noticeUs(model, m_script[i + 1].atUs) == at) continue;
+        const int bits = m_script[i].bits;
+        if (bits == known && at != m_script[i].atUs) continue;
+        const bool counted = count(known, bits);
+        known = bits;
+        m_notices.push_back({at, counters, bits, counted});
     }
 }
 
 PlayedDriver::~PlayedDriver() {
     ::close(m_event);
+}
+
+std::size_t PlayedDriver::noticed() const {
+    const std::int64_t us = nowNs() / 1000;
+    return static_cast<std::size_t>(
+        std::upper_bound(m_notices.begin(), m_notices.end(), us,
+                         [](std::int64_t t, const Notice &n) { return t < n.atUs; }) -
+        m_notices.begin());
 }
 
 std::size_t PlayedDriver::passed() const {
@@ -61,17 +103,31 @@ void PlayedDriver::systemCall() const {
 }
 
 bool PlayedDriver::readStatus(int &bits) {
-    if (m_kind.statusQuery.count() > 0) std::this_thread::sleep_for(m_kind.statusQuery);
     systemCall();
-    const std::size_t n = passed();
-    bits = n == 0 ? m_restBits : m_script[n - 1].bits;
+    if (m_model.statusFromDevice) {
+        if (m_model.statusQuery.count() > 0) std::this_thread::sleep_for(m_model.statusQuery);
+        const std::size_t n = passed();
+        bits = n == 0 ? m_restBits : m_script[n - 1].bits;
+        return true;
+    }
+    const std::size_t n = noticed();
+    bits = n == 0 ? m_restBits : m_notices[n - 1].bits;
     return true;
 }
 
 bool PlayedDriver::readCounters(ModemCounters &counters) {
     systemCall();
-    const std::size_t n = passed();
-    counters = n == 0 ? ModemCounters{} : m_countersAfter[n - 1];
+    switch (m_model.counters) {
+        case test::DriverModel::Counters::Absent:
+            return false;
+        case test::DriverModel::Counters::Frozen:
+            counters = ModemCounters{};
+            return true;
+        case test::DriverModel::Counters::Count:
+            break;
+    }
+    const std::size_t n = noticed();
+    counters = n == 0 ? ModemCounters{} : m_notices[n - 1].counters;
     return true;
 }
 
@@ -89,18 +145,24 @@ bool PlayedDriver::sleepUntil(std::int64_t deadlineNs) {
 }
 
 ModemStatusSource::Wait PlayedDriver::waitForChange() {
-    if (!m_kind.canWait) return Wait::Unsupported;
+    if (!m_model.canWait) return Wait::Unsupported;
     if (m_stop) return Wait::Interrupted;
     // A change that came before the wait began is not announced to it, as
-    // with TIOCMIWAIT: the monitor's tick finds it.
-    const std::size_t before = passed();
+    // with TIOCMIWAIT: the monitor's tick finds it. The wait ends at the
+    // first notice that moves the counters.
+    const std::size_t before = noticed();
+    std::size_t next = before;
+    while (next < m_notices.size() && !m_notices[next].counted) ++next;
     const std::int64_t tickUs = m_tickUs;
     std::int64_t deadline =
         tickUs > 0 ? nowNs() + tickUs * 1000 : std::numeric_limits<std::int64_t>::max();
-    if (before < m_script.size()) deadline = std::min(deadline, m_script[before].atUs * 1000);
-    const bool noticed = sleepUntil(deadline);
+    if (next < m_notices.size()) deadline = std::min(deadline, m_notices[next].atUs * 1000);
+    const bool interrupted = sleepUntil(deadline);
     if (m_stop) return Wait::Interrupted;
-    if (!noticed && passed() > before) return Wait::Changed;
+    const std::size_t now = noticed();
+    for (std::size_t i = before; !interrupted && i < now; ++i) {
+        if (m_notices[i].counted) return Wait::Changed;
+    }
     return Wait::Interrupted;
 }
 

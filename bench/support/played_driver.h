@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "contacts/modem_status_source.h"
+#include "tests/support/driver_models.h"
 
 namespace kvl::bench {
 
@@ -20,23 +21,24 @@ struct PlayedEdge {
     int bits = 0;
 };
 
+// The instant a driver of the model learns of an edge at edgeUs: at once
+// from an interrupt, or with its next status packet (ftdi_sio).
+std::int64_t noticeUs(const test::DriverModel &model, std::int64_t edgeUs);
+
 // The lines are a function of the real clock, so the true instant of every
-// edge is known exactly, whatever the machine does to the threads. A driver
-// that can wait ends the monitor's wait at the edge itself, as the
-// interrupt of a real driver ends TIOCMIWAIT; a driver that cannot must be
-// asked again and again. Every query is a system call, and a slow one takes
-// its query time (a USB round trip) before it answers with the lines as
-// they are then. The change counters are the driver's, kept in its
-// interrupt handler: cheap on every kind.
+// edge is known exactly, whatever the machine does to the threads. The
+// driver answers as its model (tests/support/driver_models.h) says: it
+// learns of the edges from its interrupt or its status packets, counts them
+// by its own rules (or keeps no counters, or counters that never move), ends
+// the monitor's wait when its counters move, as TIOCMIWAIT does, or cannot
+// wait at all. Every query is a system call; a status query that asks the
+// device takes its query time (a USB round trip) before it answers with the
+// lines as they are then, one answered from the driver's copy is the status
+// of its last notice.
 class PlayedDriver : public ModemStatusSource {
 public:
-    struct Kind {
-        bool canWait = true;
-        std::chrono::microseconds statusQuery{0};
-    };
-
     // script in time order; before its first edge the lines show restBits.
-    PlayedDriver(Kind kind, int restBits, std::vector<PlayedEdge> script);
+    PlayedDriver(const test::DriverModel &model, int restBits, std::vector<PlayedEdge> script);
     ~PlayedDriver() override;
     PlayedDriver(const PlayedDriver &) = delete;
     PlayedDriver &operator=(const PlayedDriver &) = delete;
@@ -59,17 +61,29 @@ public:
     void attach() override;
 
 private:
+    // What the driver learnt at one instant: its counters and its copy of
+    // the status from then on, and whether the counters moved (which ends a
+    // wait).
+    struct Notice {
+        std::int64_t atUs = 0;
+        ModemCounters counters;
+        int bits = 0;
+        bool counted = false;
+    };
+
     // Edges of the script that have happened by now.
     std::size_t passed() const;
+    // Notices the driver has had by now.
+    std::size_t noticed() const;
     // Sleeps until deadlineNs of CLOCK_MONOTONIC or a notice; true for a notice.
     bool sleepUntil(std::int64_t deadlineNs);
     void notify();
     void systemCall() const;
 
-    Kind m_kind;
+    test::DriverModel m_model;
     int m_restBits;
     std::vector<PlayedEdge> m_script;
-    std::vector<ModemCounters> m_countersAfter;  // after each edge
+    std::vector<Notice> m_notices;
     int m_event;
     std::atomic<std::int64_t> m_tickUs{0};
     std::atomic<bool> m_stop{false};

@@ -35,9 +35,11 @@ struct DriverModel {
     // often (0: at once, from an interrupt): its counters and the end of a
     // wait follow those packets.
     std::chrono::microseconds statusPacketPeriod;
-    // TIOCMGET asks the device afresh, a control transfer that takes about
-    // this long; 0 where the driver answers from its own copy of the status
-    // (kept by the same notices that count and wake).
+    // TIOCMGET asks the device afresh (a register read, or a USB control
+    // transfer that takes statusQuery); otherwise the driver answers from
+    // its own copy of the status, kept by the same notices that count and
+    // wake.
+    bool statusFromDevice;
     std::chrono::microseconds statusQuery;
 };
 
@@ -50,6 +52,7 @@ inline constexpr DriverModel uart8250{"8250",
                                       DriverModel::Counters::Count,
                                       DriverModel::RiEdges::Trailing,
                                       std::chrono::microseconds{0},
+                                      true,
                                       std::chrono::microseconds{5}};
 
 // drivers/usb/serial/ftdi_sio.c: ftdi_process_packet() counts CTS, DSR, RI
@@ -63,12 +66,14 @@ inline constexpr DriverModel ftdiSio{"ftdi_sio",
                                      DriverModel::Counters::Count,
                                      DriverModel::RiEdges::Both,
                                      std::chrono::microseconds{1000},
+                                     true,
                                      std::chrono::microseconds{500}};
 inline constexpr DriverModel ftdiSioDefaultLatency{"ftdi_sio (16 ms)",
                                                    true,
                                                    DriverModel::Counters::Count,
                                                    DriverModel::RiEdges::Both,
                                                    std::chrono::microseconds{16000},
+                                                   true,
                                                    std::chrono::microseconds{500}};
 
 // drivers/usb/serial/ch341.c: ch341_update_status() counts in port->icount
@@ -80,6 +85,7 @@ inline constexpr DriverModel ch341{"ch341",
                                    DriverModel::Counters::Absent,
                                    DriverModel::RiEdges::Both,
                                    std::chrono::microseconds{0},
+                                   false,
                                    std::chrono::microseconds{0}};
 
 // drivers/usb/serial/pl2303.c: pl2303_update_line_status() as ch341;
@@ -89,6 +95,7 @@ inline constexpr DriverModel pl2303{"pl2303",
                                     DriverModel::Counters::Absent,
                                     DriverModel::RiEdges::Both,
                                     std::chrono::microseconds{0},
+                                    false,
                                     std::chrono::microseconds{0}};
 
 // drivers/usb/serial/cp210x.c: no tiocmiwait (TIOCMIWAIT fails with
@@ -101,6 +108,7 @@ inline constexpr DriverModel cp210x{"cp210x",
                                     DriverModel::Counters::Frozen,
                                     DriverModel::RiEdges::Both,
                                     std::chrono::microseconds{0},
+                                    true,
                                     std::chrono::microseconds{500}};
 
 // drivers/usb/class/cdc-acm.c, acm_process_notification(): a serial-state
@@ -112,6 +120,7 @@ inline constexpr DriverModel cdcAcm{"cdc_acm",
                                     DriverModel::Counters::Count,
                                     DriverModel::RiEdges::WhileActive,
                                     std::chrono::microseconds{0},
+                                    false,
                                     std::chrono::microseconds{0}};
 
 inline constexpr std::array<DriverModel, 6> driverModels{uart8250, ftdiSio, ch341,

@@ -15,7 +15,7 @@ void ScriptedModemStatus::play(const DriverModel &model) {
     readDelay = model.statusQuery;
     // A status query that asks the device answers with the lines as they
     // are when its answer comes; a driver's own copy is current at once.
-    sampleAtAnswer = model.statusQuery.count() > 0;
+    sampleAtAnswer = model.statusFromDevice;
 }
 
 bool ScriptedModemStatus::countLocked(int from, int to) {
