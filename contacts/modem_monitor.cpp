@@ -41,6 +41,7 @@ struct ModemMonitor::Core {
     LineJournalRing ring;
     std::atomic<bool> stopRequested{false};
     std::atomic<Mode> mode{Mode::Idle};
+    std::atomic<CounterTrust> counterTrust{CounterTrust::Unproven};
     std::atomic<pid_t> tid{0};
     std::atomic<bool> wantsRealtimeKit{false};
     bool started = false;
@@ -260,6 +261,7 @@ bool ModemMonitor::Core::firstLook() {
     LookReads reads;
     if (!readLook(reads)) return false;
     timing = openingState(reads);
+    counterTrust = countersAnswer ? timing.trust : CounterTrust::Dropped;
     ring.append({timing.confirmedUs, timing.levels});
     ring.confirm(timing.confirmedUs);
     return answering();
@@ -309,6 +311,7 @@ void ModemMonitor::Core::record(const TimedLook &timed) {
     for (std::size_t i = 0; i < timed.count; ++i) ring.append(timed.entries[i]);
     if (timed.count > 0) quietTicks = 0;
     timing = timed.state;
+    counterTrust = countersAnswer ? timing.trust : CounterTrust::Dropped;
     ring.confirm(timing.confirmedUs);
 }
 
@@ -428,6 +431,10 @@ int ModemMonitor::latest() const {
 
 ModemMonitor::Mode ModemMonitor::mode() const {
     return m_core->mode.load();
+}
+
+CounterTrust ModemMonitor::counterTrust() const {
+    return m_core->counterTrust.load();
 }
 
 const LineJournal &ModemMonitor::journal() const {

@@ -14,6 +14,7 @@
 
 #include <sys/types.h>
 
+#include "contacts/change_timing.h"
 #include "contacts/line_journal_ring.h"
 #include "contacts/modem_status_source.h"
 
@@ -107,6 +108,9 @@ public:
     // first one and once the port no longer answers.
     int latest() const;
     Mode mode() const;
+    // How far the driver's change counters are believed in the present or
+    // latest run; Dropped also where the driver keeps none.
+    CounterTrust counterTrust() const;
     // The journal of the present or latest run; valid while this monitor
     // lives and until the next start().
     const LineJournal &journal() const;

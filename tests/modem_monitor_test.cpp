@@ -722,6 +722,8 @@ TEST(ModemMonitorDriverCp210x, AFortyMillisecondPulseGivesTwoEntriesWithinTwoPol
         std::this_thread::sleep_for(40ms);
     }
     EXPECT_EQ(monitor.journal().mark().written, before.written + 2);
+    // Counters that never counted what the status showed are not read again.
+    EXPECT_TRUE(eventually([&] { return monitor.counterTrust() == CounterTrust::Dropped; }));
 }
 
 // ftdi_sio's counters and wake-ups follow its status packets, while its
@@ -754,6 +756,8 @@ TEST(ModemMonitorDriverFtdi, CountersLaggingTheStatusNeverMakeAnEntryEarly) {
     ASSERT_EQ(all.size(), before.written + 1);
     EXPECT_EQ(all.back().levels, pulseOpenLevels);
     EXPECT_GE(all.back().atUs, changedAt);
+    EXPECT_EQ(monitor.counterTrust(), CounterTrust::Trusted)
+        << "a late count is no reason to drop them";
 }
 
 // A monitor may be started again after it was stopped: the second run has a
