@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -25,14 +26,33 @@ std::string folderOf(const std::string &path) {
     return path.substr(0, slash);
 }
 
+// The process's file-creation mask, read without setting it: umask() can
+// only set it, and setting it even for a moment takes it from every other
+// thread that creates a file meanwhile. Where the kernel does not show it
+// (before Linux 4.7), the strictest usual mask keeps a new file private.
+mode_t currentUmask() {
+    constexpr mode_t strictest = 077;
+    std::FILE *status = std::fopen("/proc/self/status", "re");
+    if (!status) return strictest;
+    mode_t mask = strictest;
+    char line[256];
+    while (std::fgets(line, sizeof line, status)) {
+        unsigned value = 0;
+        if (std::sscanf(line, "Umask: %o", &value) == 1) {
+            mask = static_cast<mode_t>(value) & 0777;
+            break;
+        }
+    }
+    std::fclose(status);
+    return mask;
+}
+
 // The permissions a file created by fopen would get, or those of the file
 // being replaced, so that saving over a picture does not change who may read it.
 mode_t modeFor(const std::string &target) {
     struct stat st {};
     if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    return 0666 & ~currentUmask();
 }
 
 void syncFolder(const std::string &folder) {

@@ -165,4 +165,26 @@ int runWithoutUnnamedFiles(const std::function<int()> &body) {
     });
 }
 
+int runKilledAtUmask(const std::function<int()> &body) {
+    const pid_t pid = ::fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        if (thisArch == 0) ::_exit(cannotFilter);
+        const bool filtered = installFilter({
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, archOffset),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, thisArch, 1, 0),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, nrOffset),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_umask, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        });
+        ::_exit(filtered ? body() : cannotFilter);
+    }
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid) return -1;
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS) return killedAtUmask;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 }  // namespace kvl::test

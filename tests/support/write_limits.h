@@ -48,4 +48,12 @@ int runKilledAtSync(const std::function<int()> &body);
 // cannotFilter.
 int runWithoutUnnamedFiles(const std::function<int()> &body);
 
+// Runs body in a forked child that the kernel ends at its first umask()
+// call: the file-creation mask is the whole process's, and a call that sets
+// it, even for a moment, takes it from every other thread. Returns
+// killedAtUmask when that happened, else body's result (-1 when the child
+// ended otherwise, cannotFilter without system-call filters).
+constexpr int killedAtUmask = 81;
+int runKilledAtUmask(const std::function<int()> &body);
+
 }  // namespace kvl::test
