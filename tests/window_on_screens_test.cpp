@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QWidget>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -130,6 +131,15 @@ TEST_F(OnScriptedScreen, SmallScreenShowsTheWholeWindowWithEveryCommandClickable
         << "window " << w->frameGeometry().width() << "x" << w->frameGeometry().height() << " at "
         << w->frameGeometry().x() << "," << w->frameGeometry().y() << " on " << room.width() << "x"
         << room.height();
+    // In device pixels too: the last column and row of the window lie on the
+    // screen (at 1.5, a logical width of 1067 would be 1601 pixels).
+    const qreal dpr = w->devicePixelRatioF();
+    const int deviceWidth = qgetenv("KVL_TEST_SCREEN").split('x').value(0).toInt();
+    const int deviceHeight =
+        qgetenv("KVL_TEST_SCREEN").split('x').value(1).split(',').value(0).toInt();
+    EXPECT_LE(std::ceil((w->frameGeometry().x() + w->frameGeometry().width()) * dpr), deviceWidth);
+    EXPECT_LE(std::ceil((w->frameGeometry().y() + w->frameGeometry().height()) * dpr),
+              deviceHeight);
     EXPECT_LT(window.controls.windowScale(), 1.0) << "shown smaller";
     EXPECT_GT(window.controls.windowScale(), 0.75) << "no smaller than it must be";
     // Centred.

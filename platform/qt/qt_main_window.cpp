@@ -31,9 +31,17 @@ void MainWindow::fitToScreen(bool centre) {
     const QMargins frame = frameMarginsNow();
     m_frame = frame;
     const QSize full = m_client->size();
-    const qreal fit =
-        std::min({qreal(1), qreal(room.width() - frame.left() - frame.right()) / full.width(),
-                  qreal(room.height() - frame.top() - frame.bottom()) / full.height()});
+    // Qt rounds the room to whole logical pixels: at a fractional scale that
+    // may be half a device pixel more than the screen has (1600 pixels at 1.5
+    // are 1066.7 logical, given as 1067, and a window 1067 wide would end
+    // in the 1601st). Only whole device pixels count.
+    const qreal screenDpr = screen->devicePixelRatio();
+    const auto whole = [screenDpr](int logical) {
+        return int(std::floor(std::floor(logical * screenDpr + 1e-6) / screenDpr + 1e-6));
+    };
+    const qreal fit = std::min(
+        {qreal(1), qreal(whole(room.width()) - frame.left() - frame.right()) / full.width(),
+         qreal(whole(room.height()) - frame.top() - frame.bottom()) / full.height()});
     const bool rescaled = setScale(std::max(fit, smallestScale));
     const qreal dpr = devicePixelRatioF();
     const bool changed = rescaled || dpr != m_dpr;
