@@ -4,6 +4,7 @@
 #include "app/window_measurement_display.h"
 
 #include "platform/catalogue.h"
+#include "platform/events.h"
 
 namespace kvl {
 
@@ -66,6 +67,10 @@ void WindowMeasurementDisplay::disableTenCycleEvaluation() {
 
 void WindowMeasurementDisplay::repaintStripNow(int slot) {
     m_controls.repaintNow(ctl::stripView(slot));
+}
+
+void WindowMeasurementDisplay::repaintWindowNow() {
+    m_controls.repaintNow(WindowEvent::windowItself);
 }
 
 }  // namespace kvl

@@ -20,6 +20,7 @@ public:
     void releaseToggle() override;
     void disableTenCycleEvaluation() override;
     void repaintStripNow(int slot) override;
+    void repaintWindowNow() override;
 
 private:
     Controls &m_controls;

@@ -53,6 +53,10 @@ void showIdealDial(Session &session) {
     display.showClosedPercent("38", idealClosedPercent);
 
     writeIdealCycle(record);
+    // Each strip waits for its tone (without sound a silent beep of the
+    // same length): the window is shown painted before the first wait, not
+    // after the last.
+    display.repaintWindowNow();
 
     // No window events are taken between the strips, so each one is painted
     // at once or the user would only ever see the last. The strips are drawn

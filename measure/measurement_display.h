@@ -35,6 +35,8 @@ public:
     virtual void disableTenCycleEvaluation() = 0;
     // Paints the strip view of the slot at once, without window events.
     virtual void repaintStripNow(int slot) = 0;
+    // Paints the whole window at once, before the thread is held for a while.
+    virtual void repaintWindowNow() = 0;
 };
 
 }  // namespace kvl

@@ -67,7 +67,8 @@ public:
     virtual int state(int id) const = 0;
     // The view shows picture `pictureNumber` of the picture store as it is now.
     virtual void setPicture(int viewId, int pictureNumber) = 0;
-    // Repaints one control at once, without waiting for window events.
+    // Repaints one control at once, without waiting for window events; the
+    // whole window for WindowEvent::windowItself.
     virtual void repaintNow(int id) = 0;
     virtual void setScrollInnerWidth(int id, int width) = 0;
     virtual void setScrollPosition(int id, int x) = 0;

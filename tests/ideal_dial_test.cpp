@@ -23,6 +23,10 @@ public:
     explicit RepaintWatch(const PulseRecord &record) : m_record(record) {}
     void repaintNow(int id) override {
         FakeControls::repaintNow(id);
+        if (id == WindowEvent::windowItself) {
+            windowPaintedAfterStrips = static_cast<int>(painted.size());
+            return;
+        }
         painted.push_back({id, m_record.stripSlot, m_record.demoMode});
     }
     struct Paint {
@@ -31,6 +35,8 @@ public:
         int demoModeThen;
     };
     std::vector<Paint> painted;
+    // How many strips had been painted when the whole window was; -1: never.
+    int windowPaintedAfterStrips = -1;
 
 private:
     const PulseRecord &m_record;
@@ -100,8 +106,10 @@ TEST(IdealDial, WritesAPerfectDigitZeroAndShowsItTenTimes) {
     EXPECT_TRUE(c.isEnabled(ctl::leaveEvaluationButton));
     EXPECT_TRUE(c.isEnabled(ctl::tenCycleLabel));
 
-    // Each strip is painted at once, in the view of the slot just drawn,
+    // The whole window is painted before the first strip holds the thread;
+    // each strip is painted at once, in the view of the slot just drawn,
     // while the strips are marked as an example.
+    EXPECT_EQ(c.windowPaintedAfterStrips, 0);
     ASSERT_EQ(c.painted.size(), 10u);
     for (const auto &p : c.painted) {
         EXPECT_EQ(p.view, ctl::stripView(p.slotThen));

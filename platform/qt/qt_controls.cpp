@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QSlider>
 
+#include "platform/events.h"
 #include "platform/qt/fitted_font.h"
 #include "platform/qt/push_button.h"
 #include "platform/qt/qt_controls_impl.h"
@@ -235,6 +236,15 @@ void QtControls::setPicture(int viewId, int pictureNumber) {
 }
 
 void QtControls::repaintNow(int id) {
+    if (id == WindowEvent::windowItself) {
+        if (!d->window || !d->client) return;
+        // A window just shown is mapped and exposed only through window
+        // system events; until then nothing can be painted. Input waits for
+        // the program's own event loop, as for a splash screen.
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        d->window->repaintNow(d->client);
+        return;
+    }
     Control *c = d->find(id);
     if (c && d->window) d->window->repaintNow(c->widget);
 }

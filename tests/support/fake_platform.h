@@ -262,6 +262,7 @@ public:
     void playClip(int number) override { played.push_back(number); }
     // Holds the caller: moves the fake clock by the duration.
     void beep(int frequencyHz, int durationMs) override {
+        if (onBeep) onBeep();
         beeps.push_back({frequencyHz, durationMs});
         if (m_clock) m_clock->advance(durationMs);
     }
@@ -273,6 +274,8 @@ public:
     std::vector<int> played;
     std::vector<std::pair<int, int>> beeps;
     int shutDownCalls = 0;
+    // Called as a beep begins to hold the caller.
+    std::function<void()> onBeep;
 
 private:
     FakeClock *m_clock;
