@@ -44,6 +44,36 @@ bool applyLineSettings(int fd) {
            (applied.c_cflag & (CSIZE | PARENB | CSTOPB | CRTSCTS | CLOCAL)) == (CS8 | CLOCAL);
 }
 
+// For the log, which is read by whoever looks into a problem in the field.
+const char *reasonName(PortRefusal::Reason reason) {
+    using Reason = PortRefusal::Reason;
+    switch (reason) {
+        case Reason::None:
+            return "none";
+        case Reason::Missing:
+            return "no device";
+        case Reason::Console:
+            return "system console";
+        case Reason::NoPermission:
+            return "no permission";
+        case Reason::InUse:
+            return "in use by another process";
+        case Reason::LockedByOther:
+            return "UUCP lock of another process";
+        case Reason::StillReleasing:
+            return "still being given back, adapter not answering";
+        case Reason::NotATerminal:
+            return "not a terminal";
+        case Reason::SettingsRefused:
+            return "300 baud 8N1 refused";
+        case Reason::OpenFailed:
+            return "open failed";
+        case Reason::AlreadyOpen:
+            return "another port is open";
+    }
+    return "unknown";
+}
+
 // The port as the monitor thread sees it. That thread also opens and sets up
 // the device, as its first query, and gives it back after its last: on a USB
 // adapter each of these steps is a request that hangs when the adapter no
@@ -230,9 +260,9 @@ bool SerialContactLines::refuse(const std::string &name, PortRefusal refusal) {
     m_lastFailure = std::move(refusal);
     const PortRefusal &r = m_lastFailure;
     qCDebug(lcContacts).nospace() << "port " << name.c_str() << " (" << r.device.c_str()
-                                  << ") refused: reason " << static_cast<int>(r.reason)
-                                  << ", holder " << r.holderPid << " " << r.holderName.c_str()
-                                  << ", lock " << r.lockFile.c_str() << ", errno " << r.error;
+                                  << ") refused: " << reasonName(r.reason) << "; holder "
+                                  << r.holderPid << " " << r.holderName.c_str() << "; lock "
+                                  << r.lockFile.c_str() << "; errno " << r.error;
     return false;
 }
 
