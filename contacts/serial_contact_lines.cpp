@@ -251,7 +251,7 @@ SerialContactLines::~SerialContactLines() {
         if (PortClaim::awaitReturn(flag, until)) continue;
         // The lock file needs no adapter to go, and left behind it would
         // name a process that has ended.
-        qCInfo(lcContacts) << "a port still does not answer at the end; its lock file is removed";
+        contactsInfo("a port still does not answer at the end; its lock file is removed");
         PortClaim::abandonLocks(flag);
     }
 }
@@ -259,10 +259,10 @@ SerialContactLines::~SerialContactLines() {
 bool SerialContactLines::refuse(const std::string &name, PortRefusal refusal) {
     m_lastFailure = std::move(refusal);
     const PortRefusal &r = m_lastFailure;
-    qCDebug(lcContacts).nospace() << "port " << name.c_str() << " (" << r.device.c_str()
-                                  << ") refused: " << reasonName(r.reason) << "; holder "
-                                  << r.holderPid << " " << r.holderName.c_str() << "; lock "
-                                  << r.lockFile.c_str() << "; errno " << r.error;
+    if (contactsDebugOn())
+        contactsDebug("port " + name + " (" + r.device + ") refused: " + reasonName(r.reason) +
+                      "; holder " + std::to_string(r.holderPid) + " " + r.holderName + "; lock " +
+                      r.lockFile + "; errno " + std::to_string(r.error));
     return false;
 }
 

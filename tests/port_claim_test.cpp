@@ -669,7 +669,7 @@ TEST_F(PortSafety, ARefusalIsLoggedOnlyWhenTheLogIsOn) {
     m_adapter.refuseOpen(EACCES);
     SerialContactLines contactLines = lines();
 
-    EXPECT_FALSE(lcContacts().isDebugEnabled()) << "the log is off unless asked for";
+    EXPECT_FALSE(contactsDebugOn()) << "the log is off unless asked for";
     EXPECT_FALSE(contactLines.openContactPort("COM5"));
     EXPECT_TRUE(logged.empty());
 
