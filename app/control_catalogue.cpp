@@ -183,6 +183,8 @@ std::vector<ControlSpec> makeCatalogue() {
     add(table);
     add(hidden(image(ctl::helpPicture, {10, 225, 1200, 250}, pic::wiringPicture)));
     add(hidden(button(ctl::helpPageButton, {1220, 400, 25, 25}, "")));
+    // In the strip below the wiring picture, which the help layout leaves free.
+    add(hidden(label(ctl::adapterLabel, {10, 432, 1200, 18}, "")));
 
     add(disabled(label(ctl::tenCycleLabel, {25, 427, 280, 18},
                        "Auswertung nach 10 Prüfzyklen Wahl gleicher Ziffer >>>")));

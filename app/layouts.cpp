@@ -2,6 +2,7 @@
 // Korvalin dial tester - moving the lower window area between its layouts.
 #include "app/layouts.h"
 
+#include "app/adapter_description.h"
 #include "app/command_texts.h"
 #include "app/number_reader.h"
 #include "platform/catalogue.h"
@@ -22,6 +23,21 @@ void showEvaluationRow(Controls &controls, bool visible) {
     controls.setVisible(ctl::tenCycleLabel, visible);
 }
 
+// The adapter line belongs to the wiring page, where the user looks when
+// connecting the dial.
+void showAdapterLine(Session &session, bool visible) {
+    Controls &controls = session.platform.controls;
+    if (visible) {
+        const ContactLines &lines = session.platform.lines;
+        const std::string &port = session.selectedPort;
+        controls.setText(
+            ctl::adapterLabel,
+            adapterDescription(port, port.empty() ? AdapterIdentity{} : lines.adapterIdentity(port),
+                               port.empty() ? LineTiming{} : lines.lineTiming(port)));
+    }
+    controls.setVisible(ctl::adapterLabel, visible);
+}
+
 }  // namespace
 
 void enterHelpMode(Session &session) {
@@ -33,11 +49,13 @@ void enterHelpMode(Session &session) {
     controls.setVisible(ctl::helpPageButton, true);
     controls.setText(ctl::helpPageButton, text::helpPage1);
     controls.setPicture(ctl::helpPicture, pic::wiringPicture);
+    showAdapterLine(session, true);
 }
 
 void enterMeasurementMode(Session &session) {
     Controls &controls = session.platform.controls;
     controls.setVisible(ctl::helpPicture, false);
+    showAdapterLine(session, false);
     controls.setVisible(ctl::helpPageButton, false);
     controls.setVisible(ctl::stripScrollArea, true);
     showEvaluationRow(controls, true);
@@ -53,6 +71,7 @@ void stepHelpPage(Session &session) {
         case 1:
             controls.setText(ctl::helpPageButton, text::helpPage2);
             controls.setPicture(ctl::helpPicture, pic::relayInterfacePicture);
+            showAdapterLine(session, false);
             break;
         case 2:
             controls.setText(ctl::helpPageButton, text::helpPage3);
@@ -64,6 +83,7 @@ void stepHelpPage(Session &session) {
             controls.setVisible(ctl::helpPicture, true);
             controls.setText(ctl::helpPageButton, text::helpPage1);
             controls.setPicture(ctl::helpPicture, pic::wiringPicture);
+            showAdapterLine(session, true);
             break;
         default:
             break;

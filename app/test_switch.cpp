@@ -6,6 +6,7 @@
 
 #include "app/command_texts.h"
 #include "app/dispatch.h"
+#include "contacts/port_refusal_text.h"
 #include "measure/pulse_capture.h"
 #include "platform/catalogue.h"
 #include "strip/strip_geometry.h"
@@ -46,21 +47,26 @@ bool switchTestOnAndDispatch(Session &session) {
     // switches it back through switchTestOff.
     if (session.selectedPort.empty()) return true;
 
-    // A failed open is caught by the nsi check below: with no port open
-    // every line reads 0.
-    lines.openContactPort(session.selectedPort);
-    lines.setRts(true);
-    session.platform.clock.sleepMs(static_cast<int>(rtsSettleTime.count()));
-
-    if (lines.readLine(ModemLine::Dcd) == 0) {
-        session.platform.dialogs.messageBox(text::noTestTitle, text::nsiOpen);
+    // The test does not start: the box tells why, and the window is back
+    // in the test-off state.
+    const auto refuseTest = [&](const std::string &why) {
+        session.platform.dialogs.messageBox(text::noTestTitle, why);
         controls.setState(ctl::testToggle, 0);
         controls.setText(ctl::testToggle, text::testOff);
         lines.closeContactPort();
         enableCommands(controls, true);
         resetBounceCompensation(session);
         return true;
-    }
+    };
+
+    // A port that could not be opened is no matter of the dial's wiring:
+    // the box says what holds it and what to do.
+    if (!lines.openContactPort(session.selectedPort))
+        return refuseTest(portRefusalText(session.selectedPort, lines.lastOpenFailure()));
+    lines.setRts(true);
+    session.platform.clock.sleepMs(static_cast<int>(rtsSettleTime.count()));
+
+    if (lines.readLine(ModemLine::Dcd) == 0) return refuseTest(text::nsiOpen);
 
     controls.setPicture(ctl::nsiLamp, pic::contactLampOn);
     session.record.nsiState = 1;
@@ -84,6 +90,10 @@ bool switchTestOnAndDispatch(Session &session) {
         // ends as switching off ends it, the port is let go before the box
         // waits for the user, and the next switch-on opens it afresh.
         switchTestOff(session);
+        // The lamps showed the levels of the moment of the loss, which the
+        // lines no longer have: none of them is known now.
+        for (const int lamp : {ctl::nsaLamp, ctl::nsrLamp, ctl::nsiLamp})
+            controls.setPicture(lamp, pic::contactLampOff);
         session.platform.dialogs.messageBox(text::noTestTitle, text::portLost);
         return true;
     }

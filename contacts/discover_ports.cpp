@@ -4,8 +4,10 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "contacts/port_names.h"
+#include "contacts/port_refusal_text.h"
 
 namespace kvl {
 
@@ -22,6 +24,14 @@ void removeAll(std::string &text, const std::string &piece) {
     }
 }
 
+// The outcome followed by why each port that exists could not be used, so
+// that a user whose adapter another program holds is not left guessing.
+std::string withRefusals(const std::string &outcome, const std::vector<std::string> &refusals) {
+    std::string text = outcome;
+    for (const std::string &refusal : refusals) text += "\n\n" + refusal;
+    return text;
+}
+
 }  // namespace
 
 void discoverPorts(Platform &platform, std::string &selectedPort) {
@@ -30,9 +40,14 @@ void discoverPorts(Platform &platform, std::string &selectedPort) {
 
     std::array<std::string, highestPortNumber> portList;
     int found = 0;
+    std::vector<std::string> refusals;
     for (int n = 0; n < highestPortNumber; ++n) {
         const std::string name = portPrefix + std::to_string(n + 1);
-        if (!lines.openContactPort(name)) continue;
+        if (!lines.openContactPort(name)) {
+            const PortRefusal refusal = lines.lastOpenFailure();
+            if (refusalWorthTelling(refusal)) refusals.push_back(portRefusalText(name, refusal));
+            continue;
+        }
         portList[n] = name;
         lines.closeContactPort();
         ++found;
@@ -40,12 +55,17 @@ void discoverPorts(Platform &platform, std::string &selectedPort) {
     }
 
     if (found == 0) {
-        dialogs.messageBox(infoTitle, "Keinen COM Port gefunden !");
+        // Devices that exist but refused: the machine has ports, none usable.
+        dialogs.messageBox(infoTitle,
+                           refusals.empty()
+                               ? std::string("Keinen COM Port gefunden !")
+                               : withRefusals("Keinen nutzbaren COM Port gefunden !", refusals));
         selectedPort.clear();
         return;
     }
     if (found == 1) {
-        dialogs.messageBox(infoTitle, selectedPort + " gefunden und verwenden");
+        dialogs.messageBox(infoTitle,
+                           withRefusals(selectedPort + " gefunden und verwenden", refusals));
         return;
     }
 
@@ -66,10 +86,14 @@ void discoverPorts(Platform &platform, std::string &selectedPort) {
     // that no device maps to; the probe below then reports it unusable.
     selectedPort = portPrefix + answer;
     if (lines.openContactPort(selectedPort)) {
-        dialogs.messageBox(infoTitle, selectedPort + " wird verwendet");
+        dialogs.messageBox(infoTitle, withRefusals(selectedPort + " wird verwendet", refusals));
         lines.closeContactPort();
     } else {
-        dialogs.messageBox(infoTitle, selectedPort + " nicht nutzbar !");
+        // A port taken by another program since the probe says by whom.
+        const PortRefusal refusal = lines.lastOpenFailure();
+        std::string text = selectedPort + " nicht nutzbar !";
+        if (refusalWorthTelling(refusal)) text += "\n" + portRefusalText(selectedPort, refusal);
+        dialogs.messageBox(infoTitle, text);
         selectedPort.clear();
     }
 }

@@ -4,14 +4,19 @@
 #include "contacts/port_claim.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <climits>
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "contacts/port_holders.h"
 #include "contacts/system_console.h"
@@ -25,9 +30,14 @@ namespace {
 // on a thread of its own long after its holder let go, even while the
 // program ends: the record is never destroyed.
 struct OwnDevices {
+    struct Holder {
+        PortClaim::LetGo owner;
+        // This program's UUCP lock of the device; empty while there is none.
+        std::string lockFile;
+    };
     std::mutex mutex;
     std::condition_variable returned;
-    std::map<dev_t, PortClaim::LetGo> held;
+    std::map<dev_t, Holder> held;
 };
 
 OwnDevices &ownDevices() {
@@ -40,9 +50,67 @@ void forget(dev_t device, const PortClaim::LetGo &owner) {
     {
         std::lock_guard<std::mutex> lock(own.mutex);
         const auto entry = own.held.find(device);
-        if (entry != own.held.end() && entry->second == owner) own.held.erase(entry);
+        if (entry != own.held.end() && entry->second.owner == owner) own.held.erase(entry);
     }
     own.returned.notify_all();
+}
+
+void noteLockFile(dev_t device, const PortClaim::LetGo &owner, const std::string &lockFile) {
+    OwnDevices &own = ownDevices();
+    std::lock_guard<std::mutex> lock(own.mutex);
+    const auto entry = own.held.find(device);
+    if (entry != own.held.end() && entry->second.owner == owner) entry->second.lockFile = lockFile;
+}
+
+// Whether sysfs files the device under another class than tty: a node
+// masked with /dev/null, say, which other processes hold open all the time
+// and which has no modem lines. Pseudo-terminals have no sysfs entry and
+// count as terminals, as does any device when sysfs says nothing.
+bool knownNotATerminal(dev_t device, const std::string &sysRoot) {
+    const std::string link = sysRoot + "/dev/char/" + std::to_string(major(device)) + ":" +
+                             std::to_string(minor(device)) + "/subsystem";
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+    if (n <= 0) return false;
+    const std::string subsystem(target, static_cast<std::size_t>(n));
+    return subsystem.substr(subsystem.find_last_of('/') + 1) != "tty";
+}
+
+// The login name of this program's user, empty when the system does not say.
+std::string userName() {
+    passwd entry{};
+    passwd *found = nullptr;
+    char buffer[1024];
+    if (getpwuid_r(::geteuid(), &entry, buffer, sizeof buffer, &found) != 0 || !found) return {};
+    return found->pw_name;
+}
+
+// Why the open of a device failed, from its errno.
+void refuseOpen(PortRefusal &refusal, int error) {
+    switch (error) {
+        case EACCES:
+        case EPERM:
+            refusal.reason = PortRefusal::Reason::NoPermission;
+            refusal.userName = userName();
+            break;
+        case EBUSY:
+            // Another program set the tty's exclusive flag.
+            refusal.reason = PortRefusal::Reason::InUse;
+            break;
+        case ENOENT:
+        case ENODEV:
+        case ENXIO:
+        case EIO:
+            // The node is there but no hardware answers behind it: a
+            // built-in UART the firmware announced but the board lacks, or
+            // an adapter pulled out a moment ago.
+            refusal.reason = PortRefusal::Reason::Missing;
+            break;
+        default:
+            refusal.reason = PortRefusal::Reason::OpenFailed;
+            refusal.error = error;
+            break;
+    }
 }
 
 }  // namespace
@@ -56,20 +124,35 @@ PortClaim::Reservation::~Reservation() {
 }
 
 std::optional<PortClaim::Reservation> PortClaim::reserve(const std::string &devicePath,
-                                                         const SystemRoots &roots, LetGo owner) {
+                                                         const SystemRoots &roots, LetGo owner,
+                                                         PortRefusal *why) {
+    PortRefusal unasked;
+    PortRefusal &refusal = why ? *why : unasked;
+    refusal = PortRefusal{};
+    refusal.device = devicePath;
+    const auto refuse = [&](PortRefusal::Reason reason) {
+        refusal.reason = reason;
+        return std::nullopt;
+    };
     // Everything that can tell that the device is in use without opening it
     // comes first: opening a tty alone raises DTR and RTS, which resets many
     // a microcontroller board and disturbs whatever else is attached.
     struct stat node {};
-    if (::stat(devicePath.c_str(), &node) != 0 || !S_ISCHR(node.st_mode)) return std::nullopt;
-    if (isSystemConsole(node.st_rdev, devicePath, roots)) return std::nullopt;
+    if (::stat(devicePath.c_str(), &node) != 0) return refuse(PortRefusal::Reason::Missing);
+    if (!S_ISCHR(node.st_mode) || knownNotATerminal(node.st_rdev, roots.sys))
+        return refuse(PortRefusal::Reason::NotATerminal);
+    if (isSystemConsole(node.st_rdev, devicePath, roots))
+        return refuse(PortRefusal::Reason::Console);
     {
         // This program's own lock file names this process, which is alive:
         // a device this program holds or gives back is told apart here from
         // one that another program holds.
         OwnDevices &own = ownDevices();
         std::lock_guard<std::mutex> lock(own.mutex);
-        if (!own.held.emplace(node.st_rdev, owner).second) return std::nullopt;
+        const auto [entry, added] = own.held.emplace(node.st_rdev, OwnDevices::Holder{owner, {}});
+        if (!added)
+            return refuse(*entry->second.owner ? PortRefusal::Reason::StillReleasing
+                                               : PortRefusal::Reason::AlreadyOpen);
     }
     struct Undo {
         dev_t device;
@@ -79,20 +162,46 @@ std::optional<PortClaim::Reservation> PortClaim::reserve(const std::string &devi
             if (!keep) forget(device, owner);
         }
     } undo{node.st_rdev, owner};
-    if (UucpLock::heldByOther(devicePath, roots.lockFolders)) return std::nullopt;
-    if (openedByAnotherProcess(node.st_rdev, roots.proc)) return std::nullopt;
+    if (UucpLock::heldByOther(devicePath, roots.lockFolders, &refusal.lockFile,
+                              &refusal.holderPid)) {
+        refusal.holderName = processName(refusal.holderPid, roots.proc);
+        return refuse(PortRefusal::Reason::LockedByOther);
+    }
+    if (const pid_t holder = otherProcessHolding(node.st_rdev, roots.proc)) {
+        refusal.holderPid = holder;
+        refusal.holderName = processName(holder, roots.proc);
+        return refuse(PortRefusal::Reason::InUse);
+    }
     // Taken only now, so that a device in use leaves no lock file behind
     // even for a moment; a program that got its lock in between wins.
     std::optional<UucpLock> uucp = UucpLock::take(devicePath, roots.lockFolders);
-    if (!uucp) return std::nullopt;
+    if (!uucp) {
+        // The lock that program took, as far as it can still be seen.
+        UucpLock::heldByOther(devicePath, roots.lockFolders, &refusal.lockFile, &refusal.holderPid);
+        refusal.holderName = processName(refusal.holderPid, roots.proc);
+        return refuse(PortRefusal::Reason::LockedByOther);
+    }
+    noteLockFile(node.st_rdev, owner, uucp->path());
     undo.keep = true;
     return Reservation(devicePath, node.st_rdev, std::move(*uucp), std::move(owner));
 }
 
-std::unique_ptr<PortClaim> PortClaim::open(Reservation reservation) {
+std::unique_ptr<PortClaim> PortClaim::open(Reservation reservation, PortRefusal *why) {
+    PortRefusal unasked;
+    PortRefusal &refusal = why ? *why : unasked;
+    refusal = PortRefusal{};
+    refusal.device = reservation.devicePath();
     const int fd =
         ::open(reservation.devicePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return nullptr;
+    if (fd < 0) {
+        refuseOpen(refusal, errno);
+        return nullptr;
+    }
+    const auto refuse = [&](PortRefusal::Reason reason) {
+        ::close(fd);
+        refusal.reason = reason;
+        return nullptr;
+    };
     // The node may have been replaced meanwhile (an adapter plugged out and
     // another in); anything that is not a terminal (a missing adapter's node
     // masked with /dev/null) has no modem lines to read. The lock on the
@@ -100,17 +209,13 @@ std::unique_ptr<PortClaim> PortClaim::open(Reservation reservation) {
     // stop a privileged one) and any other program that honours it.
     struct stat opened {};
     termios probe;
-    if (::fstat(fd, &opened) != 0 || opened.st_rdev != reservation.m_device ||
-        tcgetattr(fd, &probe) != 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return nullptr;
-    }
+    if (::fstat(fd, &opened) != 0 || opened.st_rdev != reservation.m_device)
+        return refuse(PortRefusal::Reason::Missing);
+    if (tcgetattr(fd, &probe) != 0) return refuse(PortRefusal::Reason::NotATerminal);
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) return refuse(PortRefusal::Reason::InUse);
     // The exclusive flag belongs to the tty, not to this descriptor: clear
     // it only once it is this program's own.
-    if (ioctl(fd, TIOCEXCL) != 0) {
-        ::close(fd);
-        return nullptr;
-    }
+    if (ioctl(fd, TIOCEXCL) != 0) return refuse(PortRefusal::Reason::InUse);
     const SavedLineState saved = SavedLineState::read(fd);
     return std::unique_ptr<PortClaim>(new PortClaim(fd, std::move(reservation), saved));
 }
@@ -122,7 +227,7 @@ bool PortClaim::awaitReturn(const std::string &devicePath, Clock::time_point unt
     std::unique_lock<std::mutex> lock(own.mutex);
     return own.returned.wait_until(lock, until, [&] {
         const auto entry = own.held.find(node.st_rdev);
-        return entry == own.held.end() || !*entry->second;
+        return entry == own.held.end() || !*entry->second.owner;
     });
 }
 
@@ -131,9 +236,23 @@ bool PortClaim::awaitReturn(const LetGo &owner, Clock::time_point until) {
     std::unique_lock<std::mutex> lock(own.mutex);
     return own.returned.wait_until(lock, until, [&] {
         for (const auto &entry : own.held)
-            if (entry.second == owner) return false;
+            if (entry.second.owner == owner) return false;
         return true;
     });
+}
+
+void PortClaim::abandonLocks(const LetGo &owner) {
+    std::vector<std::string> lockFiles;
+    {
+        OwnDevices &own = ownDevices();
+        std::lock_guard<std::mutex> lock(own.mutex);
+        for (auto &entry : own.held) {
+            if (entry.second.owner != owner || entry.second.lockFile.empty()) continue;
+            lockFiles.push_back(entry.second.lockFile);
+            entry.second.lockFile.clear();
+        }
+    }
+    for (const std::string &file : lockFiles) UucpLock::removeIfOwn(file);
 }
 
 PortClaim::~PortClaim() {

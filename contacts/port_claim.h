@@ -14,6 +14,7 @@
 #include "contacts/saved_line_state.h"
 #include "contacts/system_roots.h"
 #include "contacts/uucp_lock.h"
+#include "platform/port_report.h"
 
 namespace kvl {
 
@@ -64,9 +65,11 @@ public:
     // console, or is used by another program: that program's UUCP lock or
     // one of its descriptors tells so. Nothing of such a device is changed.
     // A device this program still holds or is still giving back is refused
-    // too. owner is the new holder's own flag.
+    // too. owner is the new holder's own flag; why, if given, is told the
+    // reason of a refusal.
     static std::optional<Reservation> reserve(const std::string &devicePath,
-                                              const SystemRoots &roots, LetGo owner);
+                                              const SystemRoots &roots, LetGo owner,
+                                              PortRefusal *why = nullptr);
     // Waits until the device has been given back if its holder in this
     // program has let go of it, at most until the given instant; false if
     // it is still being given back then. True at once for any other device.
@@ -74,11 +77,17 @@ public:
     // Opens the reserved device and saves its state. Nothing when it cannot
     // be opened, has been replaced since, or another program's lock on the
     // device or the tty's exclusive flag tells that it is in use. May wait
-    // on the device as long as the driver does.
-    static std::unique_ptr<PortClaim> open(Reservation reservation);
+    // on the device as long as the driver does. why, if given, is told the
+    // reason of a refusal.
+    static std::unique_ptr<PortClaim> open(Reservation reservation, PortRefusal *why = nullptr);
 
     // The same for every device that owner held.
     static bool awaitReturn(const LetGo &owner, Clock::time_point until);
+    // At the end of the program, for the devices of owner still being given
+    // back (a request to the adapter hangs): their lock files are removed
+    // now, since the program that they name is ending. The devices stay
+    // this program's until they are back.
+    static void abandonLocks(const LetGo &owner);
 
     ~PortClaim();
     PortClaim(const PortClaim &) = delete;

@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace kvl {
 namespace {
@@ -42,9 +44,9 @@ bool descriptorIsDevice(int folder, const char *name, dev_t device) {
 
 }  // namespace
 
-bool openedByAnotherProcess(dev_t device, const std::string &procRoot) {
+pid_t otherProcessHolding(dev_t device, const std::string &procRoot) {
     Dir processes(opendir(procRoot.c_str()));
-    if (!processes) return false;
+    if (!processes) return 0;
     // This program's own descriptors are its own business: a second open by
     // this program is kept out by its lock on the device.
     const std::string self = std::to_string(getpid());
@@ -57,10 +59,26 @@ bool openedByAnotherProcess(dev_t device, const std::string &procRoot) {
         if (!descriptors) continue;
         while (const dirent *fd = readdir(descriptors.get())) {
             if (!isNumber(fd->d_name)) continue;
-            if (descriptorIsDevice(dirfd(descriptors.get()), fd->d_name, device)) return true;
+            if (descriptorIsDevice(dirfd(descriptors.get()), fd->d_name, device))
+                return static_cast<pid_t>(std::strtol(process->d_name, nullptr, 10));
         }
     }
-    return false;
+    return 0;
+}
+
+std::string processName(pid_t pid, const std::string &procRoot) {
+    if (pid <= 0) return {};
+    const std::string path = procRoot + "/" + std::to_string(pid) + "/comm";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    // The kernel keeps at most 15 characters and a newline.
+    char text[64];
+    const ssize_t n = ::read(fd, text, sizeof text);
+    ::close(fd);
+    if (n <= 0) return {};
+    std::string name(text, static_cast<std::size_t>(n));
+    while (!name.empty() && (name.back() == '\n' || name.back() == ' ')) name.pop_back();
+    return name;
 }
 
 }  // namespace kvl

@@ -2,6 +2,7 @@
 // Korvalin dial tester - the contact lines over a real serial port (Linux).
 #include "contacts/serial_contact_lines.h"
 
+#include <sched.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -10,6 +11,8 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "contacts/adapter_identity.h"
+#include "contacts/contacts_log.h"
 #include "contacts/modem_monitor.h"
 #include "contacts/port_claim.h"
 #include "contacts/port_names.h"
@@ -41,6 +44,36 @@ bool applyLineSettings(int fd) {
            (applied.c_cflag & (CSIZE | PARENB | CSTOPB | CRTSCTS | CLOCAL)) == (CS8 | CLOCAL);
 }
 
+// For the log, which is read by whoever looks into a problem in the field.
+const char *reasonName(PortRefusal::Reason reason) {
+    using Reason = PortRefusal::Reason;
+    switch (reason) {
+        case Reason::None:
+            return "none";
+        case Reason::Missing:
+            return "no device";
+        case Reason::Console:
+            return "system console";
+        case Reason::NoPermission:
+            return "no permission";
+        case Reason::InUse:
+            return "in use by another process";
+        case Reason::LockedByOther:
+            return "UUCP lock of another process";
+        case Reason::StillReleasing:
+            return "still being given back, adapter not answering";
+        case Reason::NotATerminal:
+            return "not a terminal";
+        case Reason::SettingsRefused:
+            return "300 baud 8N1 refused";
+        case Reason::OpenFailed:
+            return "open failed";
+        case Reason::AlreadyOpen:
+            return "another port is open";
+    }
+    return "unknown";
+}
+
 // The port as the monitor thread sees it. That thread also opens and sets up
 // the device, as its first query, and gives it back after its last: on a USB
 // adapter each of these steps is a request that hangs when the adapter no
@@ -64,6 +97,11 @@ public:
         m_decided.wait_until(lock, until, [this] { return m_verdict != Verdict::Pending; });
         return m_verdict;
     }
+    // Why the device was refused, once the verdict says so.
+    PortRefusal refusal() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_refusal;
+    }
 
     // From the caller: nothing more is done to the device once the step under
     // way has returned, and the device is given back.
@@ -80,12 +118,16 @@ public:
         // The caller may have let go before this thread got to it: then the
         // device is not even opened.
         std::unique_ptr<PortClaim> claim;
-        if (!*m_letGo) claim = PortClaim::open(std::move(*m_reservation));
+        PortRefusal refusal;
+        refusal.device = m_reservation->devicePath();
+        if (!*m_letGo) claim = PortClaim::open(std::move(*m_reservation), &refusal);
         m_reservation.reset();
         // On failure the claim puts back whatever the settings had been.
-        if (!claim || *m_letGo || !applyLineSettings(claim->fd())) {
+        if (claim && !*m_letGo && !applyLineSettings(claim->fd()))
+            refusal.reason = PortRefusal::Reason::SettingsRefused;
+        if (!claim || *m_letGo || refusal.reason != PortRefusal::Reason::None) {
             claim.reset();
-            decide(Verdict::Refused);
+            decide(Verdict::Refused, refusal);
             return;
         }
         std::shared_ptr<ModemStatusSource> source = m_factory(claim->fd());
@@ -142,10 +184,11 @@ public:
     }
 
 private:
-    void decide(Verdict verdict) {
+    void decide(Verdict verdict, const PortRefusal &refusal = {}) {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_verdict = verdict;
+            m_refusal = refusal;
         }
         m_decided.notify_all();
     }
@@ -160,6 +203,7 @@ private:
     // The verdict, or the caller letting go.
     std::condition_variable m_decided;
     Verdict m_verdict = Verdict::Pending;
+    PortRefusal m_refusal;
     bool m_givingBack = false;
     // Set once, on the monitor thread, under the mutex; other threads read
     // it under the mutex.
@@ -203,26 +247,55 @@ SerialContactLines::SerialContactLines(Resolver resolver, SourceFactory sourceFa
 SerialContactLines::~SerialContactLines() {
     closeContactPort();
     const auto until = std::chrono::steady_clock::now() + exitPatience;
-    for (const PortClaim::LetGo &flag : m_letGo) PortClaim::awaitReturn(flag, until);
+    for (const PortClaim::LetGo &flag : m_letGo) {
+        if (PortClaim::awaitReturn(flag, until)) continue;
+        // The lock file needs no adapter to go, and left behind it would
+        // name a process that has ended.
+        contactsInfo("a port still does not answer at the end; its lock file is removed");
+        PortClaim::abandonLocks(flag);
+    }
+}
+
+bool SerialContactLines::refuse(const std::string &name, PortRefusal refusal) {
+    m_lastFailure = std::move(refusal);
+    const PortRefusal &r = m_lastFailure;
+    if (contactsDebugOn())
+        contactsDebug("port " + name + " (" + r.device + ") refused: " + reasonName(r.reason) +
+                      "; holder " + std::to_string(r.holderPid) + " " + r.holderName + "; lock " +
+                      r.lockFile + "; errno " + std::to_string(r.error));
+    return false;
 }
 
 bool SerialContactLines::openContactPort(const std::string &name) {
     using std::chrono::steady_clock;
+    using Reason = PortRefusal::Reason;
+    PortRefusal refusal;
     // One port at a time; the one already open stays in use.
-    if (m_port) return false;
+    if (m_port) {
+        refusal.reason = Reason::AlreadyOpen;
+        return refuse(name, refusal);
+    }
     const std::optional<std::string> path = m_resolver ? m_resolver(name) : std::nullopt;
-    if (!path) return false;
+    refusal.device = path.value_or("");
+    if (!path) {
+        refusal.reason = Reason::Missing;
+        return refuse(name, refusal);
+    }
 
     // A port closed a moment ago may still be being given back. The time
     // waited for that comes out of the patience; the look for other users
     // of the device that follows does not, since it never waits on the
     // device.
     const auto begin = steady_clock::now();
-    if (!PortClaim::awaitReturn(*path, begin + openPatience)) return false;
+    if (!PortClaim::awaitReturn(*path, begin + openPatience)) {
+        refusal.reason = Reason::StillReleasing;
+        return refuse(name, refusal);
+    }
     const auto waited = steady_clock::now() - begin;
     auto letGo = std::make_shared<std::atomic<bool>>(false);
-    std::optional<PortClaim::Reservation> reservation = PortClaim::reserve(*path, m_roots, letGo);
-    if (!reservation) return false;
+    std::optional<PortClaim::Reservation> reservation =
+        PortClaim::reserve(*path, m_roots, letGo, &refusal);
+    if (!reservation) return refuse(name, refusal);
     const auto deadline = steady_clock::now() + (openPatience - waited);
 
     auto claimed = std::make_shared<ClaimedPort>(std::move(*reservation), m_sourceFactory, letGo);
@@ -235,8 +308,12 @@ bool SerialContactLines::openContactPort(const std::string &name) {
     port->monitor.start(std::max(
         std::chrono::milliseconds(0),
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - steady_clock::now())));
-    if (claimed->awaitVerdict(deadline) == ClaimedPort::Verdict::Refused) return false;
+    if (claimed->awaitVerdict(deadline) == ClaimedPort::Verdict::Refused)
+        return refuse(name, claimed->refusal());
     m_port = std::move(port);
+    m_portName = name;
+    m_tested = false;
+    m_lastFailure = PortRefusal{};
     return true;
 }
 
@@ -245,6 +322,7 @@ bool SerialContactLines::openContactPort(const std::string &name) {
 void SerialContactLines::setRts(bool on) {
     if (!m_port) return;
     m_port->monitor.setRts(on);
+    if (on) m_tested = true;
 }
 
 int SerialContactLines::readLine(ModemLine line) {
@@ -264,11 +342,62 @@ void SerialContactLines::closeContactPort() {
                                  }),
                   m_letGo.end());
     m_letGo.push_back(m_port->letGo);
+    m_timedPort = m_portName;
+    m_lastTiming = timingOfOpenPort();
     m_port.reset();
 }
 
 const LineJournal *SerialContactLines::journal() const {
     return m_port ? &m_port->monitor.journal() : nullptr;
+}
+
+}  // namespace kvl
+
+namespace kvl {
+
+PortRefusal SerialContactLines::lastOpenFailure() const {
+    return m_lastFailure;
+}
+
+AdapterIdentity SerialContactLines::adapterIdentity(const std::string &name) const {
+    const std::optional<std::string> path = m_resolver ? m_resolver(name) : std::nullopt;
+    if (!path) return {};
+    return readAdapterIdentity(*path, m_roots.sys);
+}
+
+LineTiming SerialContactLines::lineTiming(const std::string &name) const {
+    if (m_port && name == m_portName) return timingOfOpenPort();
+    if (name == m_timedPort) return m_lastTiming;
+    return {};
+}
+
+// The monitor says whether it waits or polls. Whether the counters are
+// trusted and whether the FTDI low-latency flag is set are the monitor's and
+// the driver's own business and stay unsaid until the monitor tells them.
+LineTiming SerialContactLines::timingOfOpenPort() const {
+    LineTiming timing;
+    if (!m_port) return timing;
+    switch (m_port->monitor.mode()) {
+        case ModemMonitor::Mode::Idle:
+            return timing;
+        case ModemMonitor::Mode::Waiting:
+            timing.waits = true;
+            break;
+        case ModemMonitor::Mode::Polling:
+            timing.pollMs = static_cast<int>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(ModemMonitor::pollInterval)
+                    .count());
+            break;
+    }
+    timing.known = true;
+    // The monitor thread asks for real-time scheduling when a test starts;
+    // the scheduler tells whether it was granted. After the probe alone
+    // nothing was asked yet.
+    if (const pid_t thread = m_tested ? m_port->monitor.threadId() : 0) {
+        const int policy = sched_getscheduler(thread);
+        if (policy >= 0) timing.realtime = policy == SCHED_FIFO || policy == SCHED_RR;
+    }
+    return timing;
 }
 
 }  // namespace kvl

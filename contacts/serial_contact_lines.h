@@ -57,13 +57,28 @@ public:
     int readLine(ModemLine line) override;
     void closeContactPort() override;
     const LineJournal *journal() const override;
+    PortRefusal lastOpenFailure() const override;
+    AdapterIdentity adapterIdentity(const std::string &name) const override;
+    LineTiming lineTiming(const std::string &name) const override;
 
 private:
     struct Port;
+    // Remembers and logs why the open of name failed; returns false.
+    bool refuse(const std::string &name, PortRefusal refusal);
+    // How the open port's lines are followed now.
+    LineTiming timingOfOpenPort() const;
+
     Resolver m_resolver;
     SourceFactory m_sourceFactory;
     SystemRoots m_roots;
     std::unique_ptr<Port> m_port;
+    std::string m_portName;
+    // RTS was driven while the port was open: a test ran on it.
+    bool m_tested = false;
+    PortRefusal m_lastFailure;
+    // Of the port open last, kept past its close for the help page.
+    std::string m_timedPort;
+    LineTiming m_lastTiming;
     // The flags of the ports let go that may still be being given back.
     std::vector<std::shared_ptr<std::atomic<bool>>> m_letGo;
 };

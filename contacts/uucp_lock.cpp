@@ -46,13 +46,15 @@ pid_t ownerOf(const char *text, ssize_t size) {
     return static_cast<pid_t>(pid);
 }
 
-Owner ownerOfLock(const std::string &path) {
+// pid: the process the lock names, 0 when none.
+Owner ownerOfLock(const std::string &path, pid_t &pid) {
+    pid = 0;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return errno == ENOENT ? Owner::None : Owner::Alive;
     char text[64];
     const ssize_t size = ::read(fd, text, sizeof text);
     ::close(fd);
-    const pid_t pid = size > 0 ? ownerOf(text, size) : 0;
+    pid = size > 0 ? ownerOf(text, size) : 0;
     // A lock that names no one may be in the middle of being written, or
     // belong to a program with a form of its own: it is left alone.
     if (pid <= 0) return Owner::Alive;
@@ -138,14 +140,18 @@ std::string UucpLock::fileName(const std::string &devicePath) {
     return "LCK.." + name;
 }
 
-bool UucpLock::heldByOther(const std::string &devicePath, const std::vector<std::string> &folders) {
+bool UucpLock::heldByOther(const std::string &devicePath, const std::vector<std::string> &folders,
+                           std::string *lockFile, pid_t *holder) {
     const std::string name = fileName(devicePath);
     for (const std::string &folder : folders) {
         const std::string path = folder + "/" + name;
-        switch (ownerOfLock(path)) {
+        pid_t pid = 0;
+        switch (ownerOfLock(path, pid)) {
             case Owner::None:
                 break;
             case Owner::Alive:
+                if (lockFile) *lockFile = path;
+                if (holder) *holder = pid;
                 return true;
             case Owner::Gone:
                 // If it cannot be removed here, the next program that may
@@ -185,16 +191,19 @@ std::optional<UucpLock> UucpLock::take(const std::string &devicePath,
 
 void UucpLock::release() {
     if (m_path.empty()) return;
+    removeIfOwn(m_path);
+    m_path.clear();
+}
+
+void UucpLock::removeIfOwn(const std::string &path) {
     // Only a lock that is still this program's: a program that took the
     // device after deciding that this lock was stale keeps its own.
-    const int fd = ::open(m_path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd >= 0) {
-        char text[64];
-        const ssize_t size = ::read(fd, text, sizeof text);
-        ::close(fd);
-        if (size > 0 && ownerOf(text, size) == ::getpid()) ::unlink(m_path.c_str());
-    }
-    m_path.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return;
+    char text[64];
+    const ssize_t size = ::read(fd, text, sizeof text);
+    ::close(fd);
+    if (size > 0 && ownerOf(text, size) == ::getpid()) ::unlink(path.c_str());
 }
 
 }  // namespace kvl

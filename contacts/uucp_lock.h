@@ -3,6 +3,8 @@
 // port keep them for a device they use.
 #pragma once
 
+#include <sys/types.h>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,8 +30,10 @@ public:
     // Whether a live process holds a lock on the device in any of the
     // folders. A lock whose process is gone is stale and is removed, as the
     // programs that write such locks do themselves. A lock that cannot be
-    // read or names no process counts as held.
-    static bool heldByOther(const std::string &devicePath, const std::vector<std::string> &folders);
+    // read or names no process counts as held. A held lock's file and the
+    // process it names (0 when it names none) go to lockFile and holder.
+    static bool heldByOther(const std::string &devicePath, const std::vector<std::string> &folders,
+                            std::string *lockFile = nullptr, pid_t *holder = nullptr);
 
     // Takes the lock in the first folder that can be written. Nothing when
     // someone else holds it (now, or got it first); a lock that holds no
@@ -41,6 +45,9 @@ public:
     // The lock file while held, else empty.
     const std::string &path() const { return m_path; }
     void release();
+    // Removes the lock file at path if it names this process; for a lock
+    // whose holder cannot release it in time (it waits on a device).
+    static void removeIfOwn(const std::string &path);
 
 private:
     explicit UucpLock(std::string path) : m_path(std::move(path)) {}

@@ -68,6 +68,8 @@ constexpr int runningTimeChartView = 815;
 constexpr int pulsePauseChartView = 816;
 
 constexpr int helpPageButton = 905;
+// Beside the wiring page: what adapter the selected port is.
+constexpr int adapterLabel = 906;
 constexpr int dialTable = 907;
 
 // lamps: digit lamp n (1..12) is 1000 + n, its label 2000 + n

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/port_report.h"
+
 namespace kvl {
 
 class LineJournal;
@@ -44,6 +46,15 @@ public:
     // The changes of the open port's inputs since it was opened; nullptr
     // when no port is open. Valid until closeContactPort.
     virtual const LineJournal *journal() const = 0;
+
+    // Why the latest openContactPort failed; Reason::None after one that
+    // succeeded.
+    virtual PortRefusal lastOpenFailure() const = 0;
+    // The adapter behind a port name, as far as the system tells; never
+    // opens the device.
+    virtual AdapterIdentity adapterIdentity(const std::string &name) const = 0;
+    // How the lines of that port were followed while it was open last.
+    virtual LineTiming lineTiming(const std::string &name) const = 0;
 };
 
 }  // namespace kvl

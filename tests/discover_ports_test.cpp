@@ -2,6 +2,7 @@
 // Korvalin dial tester tests - finding and choosing the port at start-up.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <vector>
 
@@ -24,7 +25,28 @@ struct DiscoveryCase {
     std::string chooserTitle;  // empty: no chooser expected
     std::vector<std::string> boxTexts;
     std::string selected;
+    // Ports whose device exists but refused, and why.
+    std::map<std::string, PortRefusal> refused = {};
 };
+
+PortRefusal refusal(PortRefusal::Reason reason, const std::string &device, int pid = 0,
+                    const std::string &holder = "") {
+    PortRefusal r;
+    r.reason = reason;
+    r.device = device;
+    r.holderPid = pid;
+    r.holderName = holder;
+    r.userName = "anna";
+    return r;
+}
+
+const std::string modemManagerOnCom5 =
+    "COM5 (/dev/ttyUSB0) wird von ModemManager (Prozess 812) benutzt !\nAbhilfe: einige Sekunden "
+    "warten oder ModemManager den Adapter per udev-Regel (ENV{ID_MM_DEVICE_IGNORE}=\"1\") nicht "
+    "mehr prüfen lassen.";
+const std::string noPermissionOnCom6 =
+    "COM6 (/dev/ttyUSB1): keine Berechtigung !\nAbhilfe: den Benutzer anna in die Gruppe dialout "
+    "aufnehmen: sudo adduser anna dialout\ndanach neu anmelden.";
 
 const DiscoveryCase discoveryCases[] = {
     {"none", {}, {}, "", {"Keinen COM Port gefunden !"}, ""},
@@ -73,6 +95,48 @@ const DiscoveryCase discoveryCases[] = {
      "COM Port 1   3    gefunden",
      {"COM 3 nicht nutzbar !"},
      ""},
+    // Devices that exist but refused are told of, one after the other, each
+    // with its way out; a name without a device stays quiet.
+    {"refusedOnly",
+     {},
+     {},
+     "",
+     {"Keinen nutzbaren COM Port gefunden !\n\n" + modemManagerOnCom5 + "\n\n" +
+      noPermissionOnCom6},
+     "",
+     {{"COM5", refusal(PortRefusal::Reason::InUse, "/dev/ttyUSB0", 812, "ModemManager")},
+      {"COM6", refusal(PortRefusal::Reason::NoPermission, "/dev/ttyUSB1")},
+      {"COM7", refusal(PortRefusal::Reason::Missing, "/dev/ttyUSB2")}}},
+    {"unpluggedOnlyIsNothingFound",
+     {},
+     {},
+     "",
+     {"Keinen COM Port gefunden !"},
+     "",
+     {{"COM7", refusal(PortRefusal::Reason::Missing, "/dev/ttyUSB2")},
+      {"COM1", refusal(PortRefusal::Reason::NotATerminal, "/dev/ttyS0")}}},
+    {"oneFoundAnotherRefused",
+     {"COM3"},
+     {},
+     "",
+     {"COM3 gefunden und verwenden\n\n" + noPermissionOnCom6},
+     "COM3",
+     {{"COM6", refusal(PortRefusal::Reason::NoPermission, "/dev/ttyUSB1")}}},
+    {"chosenAfterARefusal",
+     {"COM1", "COM3"},
+     {"3"},
+     "COM Port 1   3    gefunden",
+     {"COM3 wird verwendet\n\n" + modemManagerOnCom5},
+     "COM3",
+     {{"COM5", refusal(PortRefusal::Reason::InUse, "/dev/ttyUSB0", 812, "ModemManager")}}},
+    {"chosenNameRefused",
+     {"COM1", "COM12"},
+     {"2"},
+     "COM Port 1   12    gefunden",
+     {"COM2 nicht nutzbar !\nCOM2 (/dev/ttyS1) ist die Konsole des Systems und wird nie geöffnet "
+      "!\nAbhilfe: einen anderen COM Port (USB-Adapter) verwenden."},
+     "",
+     {{"COM2", refusal(PortRefusal::Reason::Console, "/dev/ttyS1")}}},
     {"threePorts",
      {"COM2", "COM5", "COM26"},
      {"26"},
@@ -87,6 +151,7 @@ TEST_P(DiscoverPorts, ReportsAndSettles) {
     const DiscoveryCase &c = GetParam();
     FakePlatform fake;
     fake.lines.usable = c.usable;
+    fake.lines.refusals = c.refused;
     fake.lines.usable.insert("COM27");  // never probed
     fake.dialogs.inputAnswers.assign(c.answers.begin(), c.answers.end());
     fake.session.selectedPort = "COM9";  // whatever was there is replaced

@@ -95,6 +95,73 @@ TEST_F(Shell, HelpPagesCycleAndWrap) {
     }
 }
 
+// The wiring page names the adapter of the selected port and how its lines
+// were followed in its latest use; what is not known is left out.
+struct AdapterCase {
+    const char *name;
+    std::string port;
+    AdapterIdentity identity;
+    LineTiming timing;
+    std::string text;
+};
+
+LineTiming timing(bool waits, std::optional<bool> counters, std::optional<bool> lowLatency,
+                  std::optional<bool> realtime) {
+    LineTiming t;
+    t.known = true;
+    t.waits = waits;
+    t.pollMs = waits ? 0 : 1;
+    t.countersUsed = counters;
+    t.lowLatency = lowLatency;
+    t.realtime = realtime;
+    return t;
+}
+
+const AdapterCase adapterCases[] = {
+    {"FtdiAfterATest",
+     "COM5",
+     {"/dev/ttyUSB0", "ftdi_sio", "0403", "6001", "FT232R USB UART"},
+     timing(true, true, true, true),
+     "COM5: /dev/ttyUSB0, Treiber ftdi_sio, USB 0403:6001 (FT232R USB UART); Leitungen: wartet "
+     "auf Änderungen, Zähler genutzt, FTDI Low Latency gesetzt, mit Echtzeit-Priorität"},
+    {"Cp210xPolled",
+     "COM6",
+     {"/dev/ttyUSB1", "cp210x", "10c4", "ea60", ""},
+     timing(false, false, std::nullopt, false),
+     "COM6: /dev/ttyUSB1, Treiber cp210x, USB 10c4:ea60; Leitungen: alle 1 ms abgefragt, Zähler "
+     "nicht genutzt, ohne Echtzeit-Priorität"},
+    {"BuiltInUartNotYetUsed",
+     "COM1",
+     {"/dev/ttyS0", "serial8250", "", "", ""},
+     {},
+     "COM1: /dev/ttyS0, Treiber serial8250"},
+    {"NothingKnown", "COM7", {}, {}, "COM7"},
+    {"NoPort", "", {"/dev/ttyUSB0", "ftdi_sio", "", "", ""}, {}, "Kein COM Port gewählt"},
+};
+
+class AdapterLine : public Shell, public ::testing::WithParamInterface<AdapterCase> {};
+
+TEST_P(AdapterLine, StandsOnTheWiringPageOnly) {
+    const AdapterCase &a = GetParam();
+    fake.session.selectedPort = a.port;
+    fake.lines.identities[a.port] = a.identity;
+    fake.lines.timings[a.port] = a.timing;
+
+    ASSERT_TRUE(dispatchControl(fake.session, ctl::helpButton));
+    EXPECT_TRUE(visible(ctl::adapterLabel));
+    EXPECT_EQ(text(ctl::adapterLabel), a.text);
+    for (const char *page : {"2/3", "3/3", "1/3"}) {
+        ASSERT_TRUE(dispatchControl(fake.session, ctl::helpPageButton));
+        EXPECT_EQ(visible(ctl::adapterLabel), std::string(page) == "1/3") << page;
+    }
+    EXPECT_EQ(text(ctl::adapterLabel), a.text);
+    ASSERT_TRUE(dispatchControl(fake.session, ctl::idealDialButton));
+    EXPECT_FALSE(visible(ctl::adapterLabel)) << "in the measurement layout";
+}
+
+INSTANTIATE_TEST_SUITE_P(Adapters, AdapterLine, ::testing::ValuesIn(adapterCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(Shell, HelpButtonOnTheTablePageStartsAgainAtPageOne) {
     dispatchControl(fake.session, ctl::helpButton);
     dispatchControl(fake.session, ctl::helpPageButton);
@@ -201,9 +268,83 @@ TEST_P(NsiOpen, TellsOnceAndReturnsToTestOff) {
     EXPECT_EQ(fake.record.bounceDelay, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Dials, NsiOpen,
-                         ::testing::Values(NsiOpenCase{"ContactOpen", true},
-                                           NsiOpenCase{"PortNotUsable", false}),
+INSTANTIATE_TEST_SUITE_P(Dials, NsiOpen, ::testing::Values(NsiOpenCase{"ContactOpen", true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A port that cannot be opened is no matter of the dial: the box says why
+// and what to do, the lines are not driven, and the window is back in the
+// test-off state.
+struct RefusedCase {
+    const char *name;
+    PortRefusal refusal;
+    std::string text;
+};
+
+PortRefusal refusal(PortRefusal::Reason reason, int pid = 0, std::string holder = "",
+                    std::string lock = "") {
+    PortRefusal r;
+    r.reason = reason;
+    r.device = "/dev/ttyUSB0";
+    r.holderPid = pid;
+    r.holderName = std::move(holder);
+    r.lockFile = std::move(lock);
+    if (reason == PortRefusal::Reason::NoPermission) r.userName = "anna";
+    return r;
+}
+
+const RefusedCase refusedCases[] = {
+    {"NoPermission", refusal(PortRefusal::Reason::NoPermission),
+     "COM5 (/dev/ttyUSB0): keine Berechtigung !\nAbhilfe: den Benutzer anna in die Gruppe dialout "
+     "aufnehmen: sudo adduser anna dialout\ndanach neu anmelden."},
+    {"ModemManager", refusal(PortRefusal::Reason::InUse, 812, "ModemManager"),
+     "COM5 (/dev/ttyUSB0) wird von ModemManager (Prozess 812) benutzt !\nAbhilfe: einige "
+     "Sekunden warten oder ModemManager den Adapter per udev-Regel "
+     "(ENV{ID_MM_DEVICE_IGNORE}=\"1\") nicht mehr prüfen lassen."},
+    {"Brltty", refusal(PortRefusal::Reason::InUse, 377, "brltty"),
+     "COM5 (/dev/ttyUSB0) wird von brltty (Prozess 377) benutzt !\nAbhilfe: ohne Braillezeile "
+     "brltty entfernen: sudo apt remove brltty"},
+    {"ExclusiveTty", refusal(PortRefusal::Reason::InUse),
+     "COM5 (/dev/ttyUSB0) wird von einem anderen Programm benutzt !\nAbhilfe: das andere "
+     "Programm beenden."},
+    {"LockFile",
+     refusal(PortRefusal::Reason::LockedByOther, 4711, "minicom", "/run/lock/LCK..ttyUSB0"),
+     "COM5 (/dev/ttyUSB0) ist durch die Sperrdatei /run/lock/LCK..ttyUSB0 von minicom (Prozess "
+     "4711) belegt !\nAbhilfe: das andere Programm beenden."},
+    {"Console", refusal(PortRefusal::Reason::Console),
+     "COM5 (/dev/ttyUSB0) ist die Konsole des Systems und wird nie geöffnet !\nAbhilfe: einen "
+     "anderen COM Port (USB-Adapter) verwenden."},
+    {"StillHung", refusal(PortRefusal::Reason::StillReleasing),
+     "COM5 (/dev/ttyUSB0) antwortet nicht und ist noch nicht freigegeben !\nAbhilfe: den Adapter "
+     "aus- und wieder einstecken."},
+    {"Unplugged", refusal(PortRefusal::Reason::Missing),
+     "COM5 (/dev/ttyUSB0) ist nicht vorhanden !\nAbhilfe: den Adapter einstecken."},
+};
+
+class RefusedPort : public Shell, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedPort, SaysWhyInsteadOfBlamingTheDial) {
+    fake.session.selectedPort = "COM5";
+    fake.lines.refusals = {{"COM5", GetParam().refusal}};
+    fake.lines.level = [](ModemLine) { return 1; };
+    setBounce("5");
+
+    ASSERT_TRUE(pressToggle());
+
+    ASSERT_EQ(fake.dialogs.boxes.size(), 1u);
+    EXPECT_EQ(fake.dialogs.boxes[0].title, "Keine Prüfung möglich !");
+    EXPECT_EQ(fake.dialogs.boxes[0].text, GetParam().text);
+    EXPECT_EQ(fake.lines.openAttempts, std::vector<std::string>{"COM5"});
+    EXPECT_TRUE(fake.lines.rtsCalls.empty()) << "RTS of a port not opened";
+    EXPECT_TRUE(fake.clock.sleeps.empty());
+    EXPECT_EQ(fake.events.waits, 0) << "the capture must not start";
+    EXPECT_EQ(c.state(ctl::testToggle), 0);
+    EXPECT_EQ(text(ctl::testToggle), "Prüfung EINSCHALTEN");
+    expectCommandsEnabled(true);
+    EXPECT_EQ(text(ctl::bounceButton), "EP1");
+    EXPECT_EQ(fake.record.bounceDelay, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reasons, RefusedPort, ::testing::ValuesIn(refusedCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // A test that runs: nsi closed, nsr as given. The user releases the toggle
@@ -352,6 +493,9 @@ TEST_F(Shell, APortThatStopsAnsweringEndsTheTestAndTheNextOneWorks) {
     EXPECT_EQ(text(ctl::frequencyReadout), "0,0");
     EXPECT_EQ(fake.record.cycleEvaluated, 0);
     EXPECT_EQ(fake.record.nsiCount, 10) << "the changes up to the loss, and no made-up opening";
+    // The levels of the moment of the loss are no longer the lines'.
+    for (const int lamp : {ctl::nsaLamp, ctl::nsrLamp, ctl::nsiLamp})
+        EXPECT_EQ(c.picture(lamp), pic::contactLampOff) << "lamp " << lamp;
 
     // The adapter is plugged in again.
     fake.lines.unansweredFromUs.reset();

@@ -169,6 +169,7 @@ TEST_P(HangingAdapter, NeverHoldsTheCallerAndIsGivenBackOnceItAnswers) {
     bool reopened = true;
     timed("openContactPort again", [&] { reopened = contactLines.openContactPort("COM5"); });
     EXPECT_FALSE(reopened) << "the port was taken again while it was still being given back";
+    EXPECT_EQ(contactLines.lastOpenFailure().reason, PortRefusal::Reason::StillReleasing);
     if (when == StopsAnswering::AtClose) {
         EXPECT_TRUE(m_adapter.awaitHangingRequest(settleTime)) << "the return did not hang";
     }
@@ -296,11 +297,45 @@ TEST_F(HungAdapter, TheEndWaitsForAReturnUnderWayWithinABound) {
         ASSERT_TRUE(contactLines->openContactPort("COM5"));
         ASSERT_TRUE(eventually([&] { return contactLines->journal()->mark().written > 0; }));
         m_adapter.stopAnswering();
+        ASSERT_FALSE(m_locks.names().empty());
         const milliseconds took = timeOf([&] { contactLines.reset(); });
         EXPECT_GE(took, SerialContactLines::exitPatience - milliseconds(5));
         EXPECT_LT(took, SerialContactLines::exitPatience + milliseconds(500));
         EXPECT_FALSE(givenBack());
+        // The device is left to the system, but the lock file needs no
+        // adapter: it must not outlive the program it names.
+        EXPECT_TRUE(m_locks.names().empty()) << "the lock file outlived the program";
     }
+}
+
+// Switching on again while the adapter of the last test still hangs: the
+// box says that the adapter does not answer, not that nsi is open.
+TEST_F(HungAdapter, SwitchingOnWhileTheLastAdapterStillHangsSaysSo) {
+    test::FakePlatform fake;
+    test::presetInitialWindow(fake.controls);
+    SerialContactLines contactLines = lines();
+    ASSERT_TRUE(contactLines.openContactPort("COM5"));
+    ASSERT_TRUE(eventually([&] { return contactLines.journal()->mark().written > 0; }));
+    m_adapter.stopAnswering();
+    contactLines.closeContactPort();
+    ASSERT_TRUE(m_adapter.awaitHangingRequest(settleTime));
+    Platform platform{fake.controls, fake.pictures, fake.events, fake.dialogs,
+                      fake.sound,    contactLines,  fake.clock,  fake.system};
+    Session session{platform,  fake.record,  fake.history, "COM5", "/home/user/dials/",
+                    drawStrip, &fake.display};
+    fake.controls.at(ctl::testToggle).state = 1;
+
+    const milliseconds took = timeOf([&] { dispatchControl(session, ctl::testToggle); });
+
+    EXPECT_LT(took, std::chrono::seconds(1));
+    ASSERT_EQ(fake.dialogs.boxes.size(), 1u);
+    EXPECT_EQ(fake.dialogs.boxes[0].title, "Keine Prüfung möglich !");
+    EXPECT_EQ(fake.dialogs.boxes[0].text,
+              "COM5 (" + m_adapter.path() +
+                  ") antwortet nicht und ist noch nicht freigegeben !\nAbhilfe: den Adapter aus- "
+                  "und wieder einstecken.");
+    EXPECT_EQ(fake.controls.text(ctl::testToggle), "Prüfung EINSCHALTEN");
+    EXPECT_EQ(fake.events.waits, 0) << "the capture must not start";
 }
 
 }  // namespace

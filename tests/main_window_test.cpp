@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <map>
 
+#include "app/dispatch.h"
 #include "app/main_window.h"
 #include "app/version.h"
 #include "platform/catalogue.h"
@@ -103,6 +104,7 @@ std::vector<Expected> expectedControls() {
         {907, "list", {10, 225, 1200, 205}, "", Rgb{2, 2, 242}, Rgb{215, 215, 226}, "", false},
         {173, "image", {10, 225, 1200, 200}, "", {}, {}, "", false},
         {905, "button", {1220, 400, 25, 25}, "", {}, {}, "", false},
+        {906, "label", {10, 432, 1200, 18}, "", {}, {}, "", false},
         {815, "image", {10, 225, 1200, 200}, "", {}, {}, "", false},
         {816, "image", {10, 225, 1200, 200}, "", {}, {}, "", false},
         {810,
@@ -552,6 +554,34 @@ TEST_F(MainWindowTest, StartsInTheMeasurementLayout) {
     EXPECT_FALSE(credit.empty());
     const QImage shown = grab();
     EXPECT_GT(countNear(shown, {1190, 440, 80, 12}, {128, 128, 236}, 40), 3) << "credit line";
+}
+
+// The adapter line stands below the wiring picture, on the window's own
+// background, readable in full even for the longest description.
+TEST_F(MainWindowTest, TheWiringPageShowsTheAdapterLineBelowThePicture) {
+    window.session.selectedPort = "COM20";
+    window.lines.identities["COM20"] = {"/dev/ttyUSB15", "ftdi_sio", "0403", "6015",
+                                        "FT231X USB UART (Multi-Interface)"};
+    LineTiming timing;
+    timing.known = true;
+    timing.waits = true;
+    timing.countersUsed = false;
+    timing.lowLatency = false;
+    timing.realtime = false;
+    window.lines.timings["COM20"] = timing;
+    dispatchControl(window.session, ctl::helpButton);
+    QApplication::processEvents();
+
+    ASSERT_TRUE(test::isVisible(window.controls, ctl::adapterLabel));
+    const std::string shownText = window.controls.text(ctl::adapterLabel);
+    EXPECT_EQ(shownText.rfind("COM20: /dev/ttyUSB15, Treiber ftdi_sio, USB 0403:6015", 0), 0u);
+    QWidget *line = widget(ctl::adapterLabel);
+    EXPECT_GE(line->y(), widget(ctl::helpPicture)->geometry().bottom() + 1)
+        << "the line covers the wiring picture";
+    const QFontMetrics fm(line->font());
+    EXPECT_LE(fm.horizontalAdvance(QString::fromStdString(shownText)), line->width());
+    const QImage shown = grab();
+    EXPECT_GT(countNear(shown, {10, 432, 1200, 18}, colours::black, 60), 20) << "text in black";
 }
 
 TEST_F(MainWindowTest, EveryTextFitsItsControl) {

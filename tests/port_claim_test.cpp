@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -18,12 +19,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QLoggingCategory>
+
+#include "app/dispatch.h"
+#include "contacts/contacts_log.h"
 #include "contacts/discover_ports.h"
 #include "contacts/serial_contact_lines.h"
 #include "contacts/uucp_lock.h"
+#include "platform/catalogue.h"
 #include "tests/support/fake_adapter.h"
 #include "tests/support/fake_adapter_routing.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/initial_window.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/write_limits.h"
 
@@ -116,6 +123,19 @@ void writeText(const std::string &path, const std::string &text) {
     test::writeBytes(path, std::vector<std::uint8_t>(text.begin(), text.end()));
 }
 
+// A process's program name as the system shows it: a child of this test
+// program has the test program's name.
+std::string programName(pid_t pid) {
+    std::string name = readText("/proc/" + std::to_string(pid) + "/comm");
+    while (!name.empty() && name.back() == '\n') name.pop_back();
+    return name;
+}
+
+// The box of a probe that found devices but could use none of them.
+std::vector<std::string> refusedProbe(const std::string &reason) {
+    return {"Keinen nutzbaren COM Port gefunden !\n\n" + reason};
+}
+
 // The contact lines with "COM5" on the adapter, and the system's places in
 // folders of the test (the real /proc for the processes).
 class PortSafety : public ::testing::Test {
@@ -136,6 +156,31 @@ protected:
     }
     SerialContactLines lines() const { return SerialContactLines(resolver(), m_roots); }
     std::string lockFile() const { return m_locks.file(UucpLock::fileName(m_adapter.path())); }
+
+    // "COM5 (/dev/pts/N)", as the boxes name the port.
+    std::string port() const { return "COM5 (" + m_adapter.path() + ")"; }
+    std::string usedBy(pid_t pid) const {
+        return port() + " wird von " + programName(pid) + " (Prozess " + std::to_string(pid) +
+               ") benutzt !\nAbhilfe: das andere Programm beenden.";
+    }
+
+    // Switching a test on with "COM5" selected: the title and text of each box.
+    std::vector<std::pair<std::string, std::string>> switchOnBoxes(
+        SerialContactLines &contactLines) {
+        test::FakePlatform fake;
+        test::presetInitialWindow(fake.controls);
+        Platform platform{fake.controls, fake.pictures, fake.events, fake.dialogs,
+                          fake.sound,    contactLines,  fake.clock,  fake.system};
+        Session session{platform,  fake.record,  fake.history, "COM5", "/home/user/dials/",
+                        drawStrip, &fake.display};
+        fake.controls.at(ctl::testToggle).state = 1;
+        dispatchControl(session, ctl::testToggle);
+        std::vector<std::pair<std::string, std::string>> boxes;
+        for (const auto &box : fake.dialogs.boxes) boxes.emplace_back(box.title, box.text);
+        EXPECT_EQ(fake.events.waits, 0) << "the capture must not start";
+        EXPECT_EQ(fake.controls.text(ctl::testToggle), "Prüfung EINSCHALTEN");
+        return boxes;
+    }
 
     // The probe at start-up, with every box it shows.
     std::vector<std::string> probeTexts(SerialContactLines &contactLines) {
@@ -167,7 +212,7 @@ TEST_F(PortSafety, ATerminalHeldByAnotherProcessIsNeitherFoundNorOpenedNorChange
     ASSERT_TRUE(watch.ok());
 
     SerialContactLines contactLines = lines();
-    EXPECT_EQ(probeTexts(contactLines), nothingFound);
+    EXPECT_EQ(probeTexts(contactLines), refusedProbe(usedBy(getty.pid())));
     EXPECT_FALSE(contactLines.openContactPort("COM5")) << "a test could take it";
     EXPECT_FALSE(watch.opened()) << "the device was opened";
     EXPECT_EQ(test::settingsDifferences(before, test::settingsOf(m_adapter.master())), "");
@@ -203,6 +248,7 @@ struct LockCase {
     std::string (*content)(pid_t live, pid_t ended);
     bool inSecondFolder;
     bool usable;
+    bool namesLiveOwner = false;
 };
 
 std::string binaryPid(pid_t pid) {
@@ -211,11 +257,12 @@ std::string binaryPid(pid_t pid) {
 }
 
 const LockCase lockCases[] = {
-    {"liveProcess", [](pid_t live, pid_t) { return lockText(live); }, false, false},
-    {"liveProcessInTheOtherFolder", [](pid_t live, pid_t) { return lockText(live); }, true, false},
+    {"liveProcess", [](pid_t live, pid_t) { return lockText(live); }, false, false, true},
+    {"liveProcessInTheOtherFolder", [](pid_t live, pid_t) { return lockText(live); }, true, false,
+     true},
     {"liveProcessUnpadded", [](pid_t live, pid_t) { return std::to_string(live) + "\n"; }, false,
-     false},
-    {"liveProcessBinary", [](pid_t live, pid_t) { return binaryPid(live); }, false, false},
+     false, true},
+    {"liveProcessBinary", [](pid_t live, pid_t) { return binaryPid(live); }, false, false, true},
     {"namesNoProcess", [](pid_t, pid_t) { return std::string("locked\n"); }, false, false},
     {"empty", [](pid_t, pid_t) { return std::string(); }, false, false},
     {"staleProcess", [](pid_t, pid_t ended) { return lockText(ended); }, false, true},
@@ -244,7 +291,15 @@ TEST_P(PortSafetyLocks, AnotherProgramsLockIsHonouredAndAStaleOneReplaced) {
     OpenWatch watch(m_adapter.path());
 
     SerialContactLines contactLines = lines();
-    EXPECT_EQ(probeTexts(contactLines), c.usable ? com5Found : nothingFound);
+    // A lock that names no live process cannot say by whom.
+    const std::string locked =
+        c.namesLiveOwner
+            ? port() + " ist durch die Sperrdatei " + lock + " von " + programName(owner.pid()) +
+                  " (Prozess " + std::to_string(owner.pid()) +
+                  ") belegt !\nAbhilfe: das andere Programm beenden."
+            : port() + " ist durch die Sperrdatei " + lock +
+                  " belegt !\nAbhilfe: das Programm beenden, das sie angelegt hat.";
+    EXPECT_EQ(probeTexts(contactLines), c.usable ? com5Found : refusedProbe(locked));
     EXPECT_EQ(contactLines.openContactPort("COM5"), c.usable);
     if (c.usable) {
         // The stale lock is gone; this program's own stands in the first folder.
@@ -369,7 +424,10 @@ TEST_P(PortSafetyConsole, TheSystemConsoleIsNeverOpened) {
     OpenWatch watch(m_adapter.path());
 
     SerialContactLines contactLines = lines();
-    EXPECT_EQ(probeTexts(contactLines), c.isConsole ? nothingFound : com5Found);
+    const std::string console = port() +
+                                " ist die Konsole des Systems und wird nie geöffnet !\nAbhilfe: "
+                                "einen anderen COM Port (USB-Adapter) verwenden.";
+    EXPECT_EQ(probeTexts(contactLines), c.isConsole ? refusedProbe(console) : com5Found);
     EXPECT_EQ(watch.opened(), !c.isConsole);
     EXPECT_EQ(test::settingsDifferences(before, test::settingsOf(m_adapter.master())), "");
     EXPECT_TRUE(m_locks.names().empty());
@@ -425,8 +483,206 @@ TEST_F(PortSafety, AFailedOpenLeavesThePortAsItWas) {
     EXPECT_EQ(m_adapter.outputs(), TIOCM_DTR | TIOCM_RTS);
     EXPECT_TRUE(m_locks.names().empty()) << "the lock outlived the failed open";
     EXPECT_EQ(test::openDescriptorCount(), descriptors);
-    EXPECT_EQ(probeTexts(contactLines), nothingFound);
+    EXPECT_EQ(contactLines.lastOpenFailure().reason, PortRefusal::Reason::SettingsRefused);
+    EXPECT_EQ(probeTexts(contactLines),
+              refusedProbe(port() + " nimmt 300 Baud 8N1 nicht an !\nAbhilfe: einen anderen "
+                                    "Adapter verwenden."));
     EXPECT_EQ(test::settingsDifferences(before, test::settingsOf(m_adapter.master())), "");
+}
+
+// --- why a port is refused ----------------------------------------------
+
+// The login name of this test's user, as the box names it.
+std::string userName() {
+    const passwd *entry = ::getpwuid(::geteuid());
+    return entry ? entry->pw_name : "";
+}
+
+// One way another program, the system or the user's rights keep the port
+// from this program, played with the folders of the test (/proc, /sys, the
+// lock folder) and the fake driver's answer to the open.
+struct RefusalCase {
+    const char *label;
+    PortRefusal::Reason reason;
+    // Sets the case up; returns the process named as the holder, or 0.
+    pid_t (*arrange)(FakeAdapter &adapter, const std::string &proc, const std::string &sys,
+                     const std::string &lockFile, OtherProcess &other);
+    std::string holderName;
+    bool namesLock;
+    // The text after "COM5 (<device>)"; "%user" is this user's name,
+    // "%pid" the holder's number, "%lock" the lock file.
+    std::string text;
+};
+
+void makeFile(const std::string &path, const std::string &text) {
+    for (auto slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1))
+        ::mkdir(path.substr(0, slash).c_str(), 0755);
+    writeText(path, text);
+}
+
+const RefusalCase refusalCases[] = {
+    {"noPermission", PortRefusal::Reason::NoPermission,
+     [](FakeAdapter &adapter, const std::string &, const std::string &, const std::string &,
+        OtherProcess &) -> pid_t {
+         adapter.refuseOpen(EACCES);
+         return 0;
+     },
+     "", false,
+     ": keine Berechtigung !\nAbhilfe: den Benutzer %user in die Gruppe dialout aufnehmen: sudo "
+     "adduser %user dialout\ndanach neu anmelden."},
+    {"exclusiveFlagOfAnother", PortRefusal::Reason::InUse,
+     [](FakeAdapter &adapter, const std::string &, const std::string &, const std::string &,
+        OtherProcess &) -> pid_t {
+         adapter.refuseOpen(EBUSY);
+         return 0;
+     },
+     "", false,
+     " wird von einem anderen Programm benutzt !\nAbhilfe: das andere Programm beenden."},
+    {"modemManagerHoldsIt", PortRefusal::Reason::InUse,
+     [](FakeAdapter &adapter, const std::string &proc, const std::string &, const std::string &,
+        OtherProcess &) -> pid_t {
+         // What /proc shows of a daemon that has the device open.
+         makeFile(proc + "/4242/comm", "ModemManager\n");
+         ::mkdir((proc + "/4242/fd").c_str(), 0755);
+         EXPECT_EQ(::symlink(adapter.path().c_str(), (proc + "/4242/fd/7").c_str()), 0);
+         return 4242;
+     },
+     "ModemManager", false,
+     " wird von ModemManager (Prozess %pid) benutzt !\nAbhilfe: einige Sekunden warten oder "
+     "ModemManager den Adapter per udev-Regel (ENV{ID_MM_DEVICE_IGNORE}=\"1\") nicht mehr prüfen "
+     "lassen."},
+    {"liveLockOfATerminalProgram", PortRefusal::Reason::LockedByOther,
+     [](FakeAdapter &, const std::string &proc, const std::string &, const std::string &lockFile,
+        OtherProcess &other) -> pid_t {
+         makeFile(proc + "/" + std::to_string(other.pid()) + "/comm", "minicom\n");
+         writeText(lockFile, lockText(other.pid()));
+         return other.pid();
+     },
+     "minicom", true,
+     " ist durch die Sperrdatei %lock von minicom (Prozess %pid) belegt !\nAbhilfe: das andere "
+     "Programm beenden."},
+    {"systemConsole", PortRefusal::Reason::Console,
+     [](FakeAdapter &adapter, const std::string &, const std::string &sys, const std::string &,
+        OtherProcess &) -> pid_t {
+         makeFile(sys + "/class/tty/console/active",
+                  adapter.path().substr(std::strlen("/dev/")) + "\n");
+         return 0;
+     },
+     "", false,
+     " ist die Konsole des Systems und wird nie geöffnet !\nAbhilfe: einen anderen COM Port "
+     "(USB-Adapter) verwenden."},
+};
+
+void PrintTo(const RefusalCase &c, std::ostream *out) {
+    *out << c.label;
+}
+
+std::string replaced(std::string text, const std::string &mark, const std::string &by) {
+    for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark, at + by.size()))
+        text.replace(at, mark.size(), by);
+    return text;
+}
+
+class PortRefusals : public PortSafety, public ::testing::WithParamInterface<RefusalCase> {};
+
+// The probe and switching on say why, name the holder, and leave the device
+// unopened and unchanged.
+TEST_P(PortRefusals, SayWhyAndWhatToDo) {
+    const RefusalCase &c = GetParam();
+    TempFolder proc;
+    m_roots.proc = proc.path();
+    OtherProcess other;
+    ASSERT_TRUE(other.ready());
+    const pid_t holder = c.arrange(m_adapter, proc.path(), m_sys.path(), lockFile(), other);
+    const termios before = test::settingsOf(m_adapter.master());
+    OpenWatch watch(m_adapter.path());
+    ASSERT_TRUE(watch.ok());
+
+    SerialContactLines contactLines = lines();
+    EXPECT_FALSE(contactLines.openContactPort("COM5"));
+    const PortRefusal refusal = contactLines.lastOpenFailure();
+    EXPECT_EQ(refusal.reason, c.reason);
+    EXPECT_EQ(refusal.device, m_adapter.path());
+    EXPECT_EQ(refusal.holderPid, holder);
+    EXPECT_EQ(refusal.holderName, c.holderName);
+    EXPECT_EQ(refusal.lockFile, c.namesLock ? lockFile() : "");
+
+    const std::string text = port() + replaced(replaced(replaced(c.text, "%user", userName()),
+                                                        "%pid", std::to_string(holder)),
+                                               "%lock", lockFile());
+    EXPECT_EQ(probeTexts(contactLines), refusedProbe(text));
+    const std::vector<std::pair<std::string, std::string>> boxes = switchOnBoxes(contactLines);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].first, "Keine Prüfung möglich !");
+    EXPECT_EQ(boxes[0].second, text) << "not the box for an open nsi";
+
+    EXPECT_FALSE(watch.opened()) << "the refused device was opened";
+    EXPECT_EQ(test::settingsDifferences(before, test::settingsOf(m_adapter.master())), "");
+    EXPECT_EQ(m_adapter.outputs(), 0);
+    const std::vector<std::string> locks = m_locks.names();
+    EXPECT_EQ(locks.size(), c.namesLock ? 1u : 0u) << "a lock was left, or another's removed";
+
+    // Once the cause is gone the port is found again.
+    m_adapter.refuseOpen(0);
+    if (c.reason == PortRefusal::Reason::Console || holder == 4242) return;
+    ::unlink(lockFile().c_str());
+    EXPECT_TRUE(contactLines.openContactPort("COM5"));
+    EXPECT_EQ(contactLines.lastOpenFailure().reason, PortRefusal::Reason::None);
+    contactLines.closeContactPort();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PortRefusals, ::testing::ValuesIn(refusalCases),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+// A machine without serial devices, or with their nodes masked (as the tests
+// that start the program do), has nothing to tell but that none was found.
+TEST(PortRefusalsQuiet, NoDeviceAtAllIsJustNotFound) {
+    SerialContactLines contactLines([](const std::string &name) -> std::optional<std::string> {
+        if (name == "COM1") return std::string("/dev/null");
+        if (name == "COM2") return std::string("/dev/kvl-no-such-device");
+        return std::nullopt;
+    });
+    test::FakePlatform fake;
+    Platform platform{fake.controls, fake.pictures, fake.events, fake.dialogs,
+                      fake.sound,    contactLines,  fake.clock,  fake.system};
+    std::string selected;
+    discoverPorts(platform, selected);
+    std::vector<std::string> texts;
+    for (const auto &box : fake.dialogs.boxes) texts.push_back(box.text);
+    EXPECT_EQ(texts, nothingFound);
+    EXPECT_FALSE(contactLines.openContactPort("COM1"));
+    EXPECT_EQ(contactLines.lastOpenFailure().reason, PortRefusal::Reason::NotATerminal);
+}
+
+// The log says why a port was refused once it is switched on, and only then.
+TEST_F(PortSafety, ARefusalIsLoggedOnlyWhenTheLogIsOn) {
+    static std::vector<std::string> *messages = nullptr;
+    std::vector<std::string> logged;
+    messages = &logged;
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &context, const QString &m) {
+            if (messages && context.category &&
+                std::string(context.category) == "korvalin.contacts")
+                messages->push_back(m.toStdString());
+        });
+    m_adapter.refuseOpen(EACCES);
+    SerialContactLines contactLines = lines();
+
+    EXPECT_FALSE(contactsDebugOn()) << "the log is off unless asked for";
+    EXPECT_FALSE(contactLines.openContactPort("COM5"));
+    EXPECT_TRUE(logged.empty());
+
+    QLoggingCategory::setFilterRules("korvalin.contacts.debug=true");
+    EXPECT_FALSE(contactLines.openContactPort("COM5"));
+    QLoggingCategory::setFilterRules("");
+    qInstallMessageHandler(previous);
+    messages = nullptr;
+
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("COM5"), std::string::npos) << logged[0];
+    EXPECT_NE(logged[0].find(m_adapter.path()), std::string::npos) << logged[0];
+    EXPECT_NE(logged[0].find("refused"), std::string::npos) << logged[0];
 }
 
 }  // namespace

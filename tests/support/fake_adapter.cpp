@@ -4,6 +4,7 @@
 #include "tests/support/fake_adapter.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -103,6 +104,26 @@ bool FakeAdapter::awaitHangingRequest(std::chrono::milliseconds patience) const 
 int FakeAdapter::requests() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_requests;
+}
+
+void FakeAdapter::refuseOpen(int error) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_openError = error;
+}
+
+int FakeAdapter::openCall(const char *path, int flags, mode_t mode) {
+    struct stat st {};
+    if (path && ::stat(path, &st) == 0 && S_ISCHR(st.st_mode)) {
+        std::lock_guard<std::mutex> lock(registryMutex);
+        for (FakeAdapter *adapter : registry()) {
+            if (adapter->m_device != st.st_rdev) continue;
+            std::lock_guard<std::mutex> inside(adapter->m_mutex);
+            if (adapter->m_openError == 0) break;
+            errno = adapter->m_openError;
+            return -1;
+        }
+    }
+    return static_cast<int>(::syscall(SYS_openat, AT_FDCWD, path, flags, mode));
 }
 
 FakeAdapter *FakeAdapter::enter(int fd) {

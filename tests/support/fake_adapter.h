@@ -20,7 +20,8 @@ namespace kvl::test {
 // A pseudo-terminal has no modem lines. A test program that uses this class
 // includes tests/support/fake_adapter_routing.h once, which defines its own
 // ioctl() and tcsetattr(); the code under test then calls those instead of
-// the C library's, as calls of ioctlCall and tcsetattrCall: for the slave of a FakeAdapter the
+// the C library's, as calls of ioctlCall and tcsetattrCall (and open(), as openCall, which
+// may refuse the device): for the slave of a FakeAdapter the
 // modem-line requests (TIOCMGET, TIOCMBIS, TIOCMBIC, TIOCMSET) act on lines kept here, and a
 // refused speed is not applied. Every other descriptor and request goes straight to the system.
 class FakeAdapter {
@@ -58,10 +59,16 @@ public:
     bool awaitHangingRequest(std::chrono::milliseconds patience) const;
     // Requests that reached the driver so far.
     int requests() const;
+    // Every open of the device fails with this errno, as the kernel answers
+    // a user outside the device's group (EACCES) or an open of a tty that
+    // another program made exclusive (EBUSY); 0 lets opens through again.
+    void refuseOpen(int error);
 
     // What the test program's ioctl() and tcsetattr() do.
     static int ioctlCall(int fd, unsigned long request, void *argument);
     static int tcsetattrCall(int fd, int action, const termios *settings);
+    // What the test program's open() does.
+    static int openCall(const char *path, int flags, mode_t mode);
 
 private:
     // The adapter behind a descriptor, or nullptr; one found stays alive
@@ -88,6 +95,7 @@ private:
     int m_inside = 0;
     int m_requests = 0;
     std::chrono::milliseconds m_delay{0};
+    int m_openError = 0;
 };
 
 // Puts a terminal into the state another program left it in: 115200 baud,

@@ -265,7 +265,20 @@ std::unique_ptr<PrintJob> FakeDialogs::printDialog() {
 
 bool FakeLines::openContactPort(const std::string &name) {
     openAttempts.push_back(name);
-    if (!openPort.empty() || usable.count(name) == 0) return false;
+    m_lastFailure = PortRefusal{};
+    if (!openPort.empty()) {
+        m_lastFailure.reason = PortRefusal::Reason::AlreadyOpen;
+        return false;
+    }
+    if (usable.count(name) == 0) {
+        const auto refusal = refusals.find(name);
+        if (refusal != refusals.end()) {
+            m_lastFailure = refusal->second;
+        } else {
+            m_lastFailure.reason = PortRefusal::Reason::Missing;
+        }
+        return false;
+    }
     openPort = name;
     m_entries.clear();
     // Entry 0, the levels found at the open, is written at the first look.
@@ -295,6 +308,16 @@ void FakeLines::closeContactPort() {
     closes++;
     openPort.clear();
     m_entries.clear();
+}
+
+AdapterIdentity FakeLines::adapterIdentity(const std::string &name) const {
+    const auto identity = identities.find(name);
+    return identity == identities.end() ? AdapterIdentity{} : identity->second;
+}
+
+LineTiming FakeLines::lineTiming(const std::string &name) const {
+    const auto timing = timings.find(name);
+    return timing == timings.end() ? LineTiming{} : timing->second;
 }
 
 const LineJournal *FakeLines::journal() const {

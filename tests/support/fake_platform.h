@@ -299,8 +299,16 @@ public:
     int readLine(ModemLine line) override;
     void closeContactPort() override;
     const LineJournal *journal() const override;
+    PortRefusal lastOpenFailure() const override { return m_lastFailure; }
+    AdapterIdentity adapterIdentity(const std::string &name) const override;
+    LineTiming lineTiming(const std::string &name) const override;
 
     std::set<std::string> usable;
+    // Why a port that is not usable is refused; one not listed here has no
+    // device (Reason::Missing).
+    std::map<std::string, PortRefusal> refusals;
+    std::map<std::string, AdapterIdentity> identities;
+    std::map<std::string, LineTiming> timings;
     std::vector<std::string> openAttempts;
     std::string openPort;
     int closes = 0;
@@ -333,6 +341,7 @@ private:
     void journalUpTo(std::int64_t us);
 
     FakeClock *m_clock;
+    PortRefusal m_lastFailure;
     std::vector<LineChange> m_entries;
     // Instants up to this one are in the journal.
     std::int64_t m_journalledUntilUs = 0;

@@ -26,6 +26,8 @@ void presetInitialWindow(FakeControls &c) {
     c.setVisible(ctl::helpPicture, false);
     c.createButton(ctl::helpPageButton, Rect{1220, 400, 25, 25}, "");
     c.setVisible(ctl::helpPageButton, false);
+    c.createLabel(ctl::adapterLabel, Rect{10, 432, 1200, 18}, "", std::nullopt, std::nullopt);
+    c.setVisible(ctl::adapterLabel, false);
     c.createLabel(ctl::tenCycleLabel, Rect{25, 427, 280, 18},
                   "Auswertung nach 10 Prüfzyklen Wahl gleicher Ziffer >>>", std::nullopt,
                   std::nullopt);
