@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "contacts/change_timing.h"
+#include "contacts/contacts_log.h"
 #include "contacts/realtime_priority.h"
 
 namespace kvl {
@@ -100,7 +101,11 @@ bool ModemMonitor::Core::query(Query &&q) {
     const bool ok = q();
     const std::int64_t end = monotonicNowUs();
     ring.queryEnds();
-    if (end - begin > answerBoundUs) ring.setNotAnswering();
+    if (end - begin > answerBoundUs) {
+        ring.setNotAnswering();
+        contactsInfo("monitor: a query took " + std::to_string((end - begin) / 1000) +
+                     " ms; the port counts as not answering");
+    }
     return ok;
 }
 
@@ -192,6 +197,12 @@ void ModemMonitor::Core::follow() {
                 waiting = false;
                 source->endWaiting();
                 mode = Mode::Polling;
+                contactsInfo(std::string("monitor: ") +
+                             (result == ModemStatusSource::Wait::Unsupported
+                                  ? "the driver cannot wait for line changes"
+                                  : "a wait for line changes failed") +
+                             "; polling the status every " + std::to_string(pollInterval.count()) +
+                             " us");
                 look(std::nullopt);
                 break;
         }
@@ -230,6 +241,7 @@ bool ModemMonitor::Core::readLook(LookReads &reads) {
     const auto readCounters = [&] {
         ModemCounters counters;
         if (!query([&] { return source->readCounters(counters); })) {
+            if (countersAnswer) contactsInfo("monitor: the driver keeps no change counters");
             countersAnswer = false;
             return false;
         }
@@ -310,6 +322,19 @@ void ModemMonitor::Core::look(std::optional<std::int64_t> wakeUs, const ModemCou
 void ModemMonitor::Core::record(const TimedLook &timed) {
     for (std::size_t i = 0; i < timed.count; ++i) ring.append(timed.entries[i]);
     if (timed.count > 0) quietTicks = 0;
+    if (timed.state.trust != timing.trust) {
+        if (timed.state.trust == CounterTrust::Trusted) {
+            contactsInfo(
+                "monitor: the driver's change counters counted a change the status "
+                "showed; ticks read them alone");
+        } else {
+            contactsInfo(
+                "monitor: the status showed a change the driver's counters did not "
+                "count within " +
+                std::to_string(counterLag.count()) +
+                " ms; counters dropped for this test, every look reads the status");
+        }
+    }
     timing = timed.state;
     counterTrust = countersAnswer ? timing.trust : CounterTrust::Dropped;
     ring.confirm(timing.confirmedUs);

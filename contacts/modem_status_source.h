@@ -5,6 +5,7 @@
 #include <sys/ioctl.h>
 
 #include <chrono>
+#include <optional>
 
 #include "platform/contact_lines.h"
 
@@ -85,6 +86,10 @@ public:
     // and putting it back.
     virtual void attach() {}
     virtual void detach() {}
+    // From any thread, after attach(): whether the driver's low-latency
+    // flag is set while the lines are followed, for a driver that has one
+    // that matters (ftdi_sio); nothing for any other.
+    virtual std::optional<bool> lowLatency() const { return std::nullopt; }
 };
 
 }  // namespace kvl

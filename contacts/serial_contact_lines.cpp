@@ -138,6 +138,14 @@ public:
         }
         decide(Verdict::Taken);
         m_source->attach();
+        const std::optional<bool> flag = m_source->lowLatency();
+        m_lowLatency = flag ? (*flag ? 1 : 0) : -1;
+    }
+
+    std::optional<bool> lowLatency() const override {
+        const int state = m_lowLatency;
+        if (state < 0) return std::nullopt;
+        return state == 1;
     }
 
     // Gives the device back, as found, once the caller has let go of it: a
@@ -208,6 +216,8 @@ private:
     // Set once, on the monitor thread, under the mutex; other threads read
     // it under the mutex.
     std::shared_ptr<ModemStatusSource> m_source;
+    // The source's low-latency flag, read on the monitor thread after attach.
+    std::atomic<int> m_lowLatency{-1};
 };
 
 }  // namespace
@@ -371,9 +381,9 @@ LineTiming SerialContactLines::lineTiming(const std::string &name) const {
     return {};
 }
 
-// The monitor says whether it waits or polls. Whether the counters are
-// trusted and whether the FTDI low-latency flag is set are the monitor's and
-// the driver's own business and stay unsaid until the monitor tells them.
+// The monitor says whether it waits or polls and how far it believes the
+// driver's counters; the driver's source whether the FTDI low-latency flag
+// is set.
 LineTiming SerialContactLines::timingOfOpenPort() const {
     LineTiming timing;
     if (!m_port) return timing;
@@ -390,6 +400,17 @@ LineTiming SerialContactLines::timingOfOpenPort() const {
             break;
     }
     timing.known = true;
+    switch (m_port->monitor.counterTrust()) {
+        case CounterTrust::Trusted:
+            timing.countersUsed = true;
+            break;
+        case CounterTrust::Dropped:
+            timing.countersUsed = false;
+            break;
+        case CounterTrust::Unproven:
+            break;  // not found out yet: no change came
+    }
+    timing.lowLatency = m_port->port->lowLatency();
     // The monitor thread asks for real-time scheduling when a test starts;
     // the scheduler tells whether it was granted. After the probe alone
     // nothing was asked yet.

@@ -155,13 +155,24 @@ void TtyModemStatus::attach() {
     struct stat node;
     if (fstat(m_fd, &node) != 0 || !S_ISCHR(node.st_mode)) return;
     if (driverOf(major(node.st_rdev), minor(node.st_rdev)) != "ftdi_sio") return;
+    m_lowLatency = 0;
     serial_struct serial;
     std::memset(&serial, 0, sizeof serial);
     if (retryingIoctl(m_fd, TIOCGSERIAL, &serial) != 0) return;
-    if (serial.flags & ASYNC_LOW_LATENCY) return;
+    if (serial.flags & ASYNC_LOW_LATENCY) {
+        m_lowLatency = 1;
+        return;
+    }
     m_savedSerialFlags = serial.flags;
     serial.flags |= ASYNC_LOW_LATENCY;
     m_lowLatencySet = retryingIoctl(m_fd, TIOCSSERIAL, &serial) == 0;
+    m_lowLatency = m_lowLatencySet ? 1 : 0;
+}
+
+std::optional<bool> TtyModemStatus::lowLatency() const {
+    const int state = m_lowLatency;
+    if (state < 0) return std::nullopt;
+    return state == 1;
 }
 
 void TtyModemStatus::detach() {

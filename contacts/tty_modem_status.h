@@ -35,6 +35,7 @@ public:
     // On FTDI adapters: the driver's low-latency flag, and back.
     void attach() override;
     void detach() override;
+    std::optional<bool> lowLatency() const override;
 
     // The kernel driver behind a tty device node, by the node's device
     // number ("ftdi_sio", "serial8250", ...); empty when unknown. sysRoot
@@ -45,6 +46,8 @@ public:
 private:
     int m_fd = -1;
     bool m_lowLatencySet = false;
+    // What lowLatency() tells: -1 not an FTDI adapter, else 0 or 1.
+    std::atomic<int> m_lowLatency{-1};
     int m_savedSerialFlags = 0;
     std::atomic<bool> m_interrupted{false};
     std::atomic<bool> m_haveThread{false};

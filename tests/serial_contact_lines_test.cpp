@@ -247,6 +247,46 @@ TEST_F(SerialContactLinesScripted, RtsDrivesTheDialAndTheJournalFollows) {
     expectAllLinesRead0(lines, "closed");
 }
 
+// The wiring page tells whether the driver's counters were used: a driver
+// that counts is believed once it counted a change the status showed, one
+// whose counters never move (cp210x) is not, and is polled.
+TEST_F(SerialContactLinesScripted, TellsWhetherTheDriversCountersWereUsed) {
+    struct Case {
+        const test::DriverModel &model;
+        bool waits;
+        bool countersUsed;
+    };
+    for (const Case &c : {Case{test::uart8250, true, true}, Case{test::cp210x, false, false}}) {
+        SCOPED_TRACE(c.model.name);
+        SerialContactLines lines =
+            makeLines([&](test::ScriptedModemStatus &s) { s.play(c.model); });
+        EXPECT_FALSE(lines.lineTiming("COM7").known) << "never open";
+        ASSERT_TRUE(lines.openContactPort("COM7"));
+        test::ScriptedModemStatus &source = *m_sources.back();
+        lines.setRts(true);
+        ASSERT_TRUE(eventually([&] { return lines.readLine(ModemLine::Dcd) == 1; }));
+        // nsi opens and closes; the status shows both.
+        for (int bits : {0, TIOCM_CD}) {
+            source.announce(bits);
+            ASSERT_TRUE(
+                eventually([&] { return lines.readLine(ModemLine::Dcd) == (bits ? 1 : 0); }));
+        }
+        // Counters that did not count it are given up only after a while.
+        ASSERT_TRUE(eventually([&] {
+            const LineTiming t = lines.lineTiming("COM7");
+            return t.countersUsed.has_value() && *t.countersUsed == c.countersUsed;
+        }));
+        const LineTiming open = lines.lineTiming("COM7");
+        EXPECT_TRUE(open.known);
+        EXPECT_EQ(open.waits, c.waits);
+        EXPECT_EQ(open.pollMs, c.waits ? 0 : 1);
+        EXPECT_FALSE(open.lowLatency.has_value()) << "no FTDI adapter";
+        lines.closeContactPort();
+        EXPECT_EQ(lines.lineTiming("COM7").countersUsed, open.countersUsed) << "kept after close";
+        m_sources.clear();
+    }
+}
+
 // An adapter that stops answering must never hold up the window thread: a
 // call returns within the monitor's patience (20 ms), the open within its
 // own (25 ms) and the look through /proc; 50 ms leaves margin.
