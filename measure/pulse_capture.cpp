@@ -170,6 +170,12 @@ void takeNsi(Session &session, CaptureState &state, int first, int second, std::
 // (strip, tone, maybe a warning box).
 bool endCycleIfQuiet(Session &session, CaptureState &state, std::int32_t now) {
     const PulseRecord &record = session.record;
+    // Without nsa, nothing but nsi marks a cycle: an overrun after which no
+    // change of it was recorded spoiled no cycle once nsi has been quiet as
+    // long as a cycle end needs, and the next one is whole.
+    if (state.spoiled && record.nsaCount == 0 && record.nsiCount == 0 &&
+        quietLongerThan(now, state.lastNsiChange, cycleEndQuiet))
+        state.spoiled = false;
     if (record.nsiCount < fewestEvaluated || record.cycleEvaluated != 0) return false;
     if (!quietLongerThan(now, state.lastNsiChange, cycleEndQuiet)) return false;
     if (state.spoiled) {

@@ -879,6 +879,37 @@ TEST(PulseCapture, TheJournalsRingGoesRound) {
     }
 }
 
+// Without nsa and with no nsi change recorded, an overrun spoils no cycle:
+// nsr chattered while the window was held up between two digits, and the
+// next digit is measured whole.
+TEST(PulseCapture, AnOverrunBetweenCyclesWithoutNsaDropsNoCycle) {
+    CaptureRig rig;
+    rig.fake.events.wakeEveryMs = 0;
+    rig.fake.lines.journalCapacity = 6;
+    DialDescription d;
+    d.nsaWired = false;
+    DialCycle chattering = pulses(10, 64, 37);
+    chattering.nsrChangesMs = {-200, -195, -190, -185, -180, -175, -170, -165};
+    d.cycles = {pulses(10), chattering, pulses(7, 60, 40)};
+    rig.switchOn(d);
+    holdUpWindowAt(rig, rig.tickAt(rig.dial().cycles()[1].nsr[0] - 1), 100);
+    const double stopMs = rig.dial().endMs() + 300;
+    rig.stopAt(stopMs);
+    rig.runCaptureNow();
+
+    const IdealRun ideal = sampleEveryMillisecond(rig.dial(), 0, static_cast<int>(stopMs));
+    ASSERT_EQ(ideal.cycles.size(), 3u);
+    ASSERT_EQ(rig.evaluations.size(), 3u);
+    // The nsr changes the ring lost are lost; nsi is whole in every cycle.
+    for (std::size_t k = 0; k < 3; ++k) {
+        SCOPED_TRACE("cycle " + std::to_string(k));
+        const PulseRecord &r = rig.evaluations[k].record;
+        ASSERT_EQ(r.nsiCount, static_cast<int>(ideal.cycles[k].nsi.size()));
+        for (int i = 0; i < r.nsiCount; ++i)
+            EXPECT_EQ(plusMs(r.cycleOrigin, r.nsiTimes[i]), rig.tickAt(ideal.cycles[k].nsi[i]));
+    }
+}
+
 // The port stops answering: the passes run up to the last instant the
 // journal is sure of, and the capture ends without taking the silence for
 // the contacts opening.
