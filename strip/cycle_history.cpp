@@ -16,6 +16,7 @@ CycleEdges edgesOf(const PulseRecord &r, std::int32_t count) {
     e.nsiCount = count;
     for (int k = 0; k < count; ++k) e.nsiUs[k] = r.nsiEdgeUs[k];
     e.nsiRejected = r.nsiRejected;
+    e.bounceDelay = r.bounceDelay;
     if (r.nsaAbsent != 0 || count < 1) return e;
     // The demonstration writes both nsa changes of its ideal cycle without
     // counting them, as no capture ran.

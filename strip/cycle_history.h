@@ -23,6 +23,8 @@ struct CycleEdges {
     std::optional<std::int64_t> nsaOpenUs;
     // nsi changes the bounce compensation did not take.
     std::int32_t nsiRejected = 0;
+    // The bounce compensation the cycle was taken with (bounceDelay, EP1 is 0).
+    std::int32_t bounceDelay = 0;
 };
 
 // Plain shared data, one instance for the whole run; read by the two
