@@ -41,22 +41,9 @@ int characters(const std::string &utf8) {
     return n;
 }
 
-// At most two lines, split at the space nearest the middle.
-std::vector<std::string> titleLines(const std::string &title, int width) {
-    if (characters(title) * characterWidth <= width) return {title};
-    std::size_t best = std::string::npos;
-    for (std::size_t i = title.find(' '); i != std::string::npos; i = title.find(' ', i + 1))
-        if (best == std::string::npos ||
-            std::abs(static_cast<int>(i) - static_cast<int>(title.size() / 2)) <
-                std::abs(static_cast<int>(best) - static_cast<int>(title.size() / 2)))
-            best = i;
-    if (best == std::string::npos) return {title};
-    return {title.substr(0, best), title.substr(best + 1)};
-}
-
-// Lines no wider than the page, broken at spaces.
-std::vector<std::string> wrapped(const std::string &text) {
-    const int most = (right - left) / characterWidth;
+// Words broken into lines no wider than `width` (a single word may be).
+std::vector<std::string> brokenAt(const std::string &text, int width) {
+    const int most = std::max(1, width / characterWidth);
     std::vector<std::string> lines;
     std::string line;
     std::size_t start = 0;
@@ -66,7 +53,7 @@ std::vector<std::string> wrapped(const std::string &text) {
         const std::string word = text.substr(start, end - start);
         if (!line.empty() && characters(line) + 1 + characters(word) > most) {
             lines.push_back(line);
-            line = "  " + word;
+            line = word;
         } else {
             line += (line.empty() ? "" : " ") + word;
         }
@@ -76,17 +63,32 @@ std::vector<std::string> wrapped(const std::string &text) {
     return lines;
 }
 
-// Draws the columns `which` of `table` at `columns`; returns the y below it.
+// Lines no wider than the page; a continued line is indented.
+std::vector<std::string> wrapped(const std::string &text) {
+    std::vector<std::string> lines = brokenAt(text, right - left);
+    for (std::size_t k = 1; k < lines.size(); ++k) lines[k] = "  " + lines[k];
+    return lines;
+}
+
+int titleRows(const TextTable &table, const std::vector<int> &which,
+              const std::vector<Column> &columns) {
+    int rows = 1;
+    for (std::size_t k = 0; k < which.size(); ++k)
+        rows = std::max(
+            rows, static_cast<int>(brokenAt(table.titles[which[k]], columns[k].width).size()));
+    return rows;
+}
+
+// Draws the columns `which` of `table` at `columns`, the rows below
+// `headRows` lines of titles; returns the y below it.
 int drawTable(PageSurface &page, const TextTable &table, const std::vector<int> &which,
-              const std::vector<Column> &columns, int y) {
-    int titleRows = 1;
+              const std::vector<Column> &columns, int y, int headRows) {
     for (std::size_t k = 0; k < which.size(); ++k) {
-        const auto lines = titleLines(table.titles[which[k]], columns[k].width);
-        titleRows = std::max(titleRows, static_cast<int>(lines.size()));
+        const auto lines = brokenAt(table.titles[which[k]], columns[k].width);
         for (std::size_t l = 0; l < lines.size(); ++l)
             page.text(columns[k].x, y + static_cast<int>(l) * linePitch, lines[l]);
     }
-    y += titleRows * linePitch + linePitch / 3;
+    y += headRows * linePitch + linePitch / 3;
     for (const auto &row : table.rows) {
         for (std::size_t k = 0; k < which.size(); ++k)
             if (which[k] < static_cast<int>(row.size())) page.text(columns[k].x, y, row[which[k]]);
@@ -130,7 +132,9 @@ void renderProtocolPage(PageSurface &page, const ProtocolSheet &sheet, const Pic
     const std::vector<Column> figures{{left, 440},        {left + 480, 280},  {left + 800, 330},
                                       {left + 1170, 420}, {left + 1630, 360}, {left + 2030, 420},
                                       {left + 2490, 500}, {left + 3030, 560}, {left + 3630, 440}};
-    y = drawTable(page, sheet.cycles, {0, 1, 2, 3, 4, 5, 6, 7, 8}, figures, y);
+    const std::vector<int> figureColumns{0, 1, 2, 3, 4, 5, 6, 7, 8};
+    y = drawTable(page, sheet.cycles, figureColumns, figures, y,
+                  titleRows(sheet.cycles, figureColumns, figures));
     y += sectionGap / 2;
 
     // The verdicts of the cycles, and beside them the pulses of the set.
@@ -143,8 +147,13 @@ void renderProtocolPage(PageSurface &page, const ProtocolSheet &sheet, const Pic
     TextTable verdictRows = sheet.cycles;
     // Deviation, minimum and maximum carry no verdict.
     if (verdictRows.rows.size() > 3) verdictRows.rows.resize(verdictRows.rows.size() - 3);
-    const int belowVerdicts = drawTable(page, verdictRows, verdictColumns, verdicts, y);
-    const int belowPulses = drawTable(page, sheet.pulses, {0, 1, 2}, pulses, y);
+    // Both tables start their rows on the same line, so that cycle n and
+    // pulse n stand side by side.
+    const std::vector<int> pulseColumns{0, 1, 2};
+    const int headRows = std::max(titleRows(verdictRows, verdictColumns, verdicts),
+                                  titleRows(sheet.pulses, pulseColumns, pulses));
+    const int belowVerdicts = drawTable(page, verdictRows, verdictColumns, verdicts, y, headRows);
+    const int belowPulses = drawTable(page, sheet.pulses, pulseColumns, pulses, y, headRows);
     y = std::max(belowVerdicts, belowPulses) + sectionGap / 2;
 
     y = drawLines(page, sheet.verdict, y, chartTop);

@@ -372,9 +372,14 @@ public:
     }
     std::string currentDirectory() override { return directory; }
     char pathSeparator() const override { return '/'; }
+    std::string describePort(const std::string &portName) override {
+        const auto found = portDescriptions.find(portName);
+        return found == portDescriptions.end() ? std::string() : found->second;
+    }
 
     bool firstInstance = true;
     std::string directory = "/home/user/dials";
+    std::map<std::string, std::string> portDescriptions;
     std::vector<std::string> guardNames;
 };
 
