@@ -99,6 +99,7 @@ TEST(IdealDial, WritesAPerfectDigitZeroAndShowsItTenTimes) {
     EXPECT_TRUE(c.isEnabled(ctl::runningTimeButton));
     EXPECT_TRUE(c.isEnabled(ctl::leaveEvaluationButton));
     EXPECT_TRUE(c.isEnabled(ctl::tenCycleLabel));
+    EXPECT_TRUE(c.isEnabled(ctl::protocolButton));
 
     // Each strip is painted at once, in the view of the slot just drawn,
     // while the strips are marked as an example.
@@ -191,7 +192,7 @@ TEST(IdealDial, IsTheFirstThingShownAfterStartUp) {
         EXPECT_EQ(differing, 0);
     }
     for (int id : {ctl::tenCycleLabel, ctl::runningTimeButton, ctl::pulsePauseButton,
-                   ctl::leaveEvaluationButton})
+                   ctl::leaveEvaluationButton, ctl::protocolButton})
         EXPECT_TRUE(c.isEnabled(id)) << "the example is offered for the ten-cycle evaluation";
 }
 

@@ -20,6 +20,9 @@ namespace {
 // program asks for (1280 x 600), below its title bar.
 constexpr int windowWidth = 1240;
 constexpr int windowHeight = 560;
+// Rows as close as their text allows, so that the ten cycles and the
+// four rows over them fit without scrolling.
+constexpr int rowHeight = 18;
 // The verdict in the colours of the strips: red outside, dark green in norm.
 const QColor passColour(0, 128, 0);
 const QColor failColour(255, 0, 0);
@@ -48,8 +51,9 @@ QTableWidget *table(const char *name) {
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t->setSelectionMode(QAbstractItemView::NoSelection);
     t->verticalHeader()->setVisible(false);
-    t->verticalHeader()->setDefaultSectionSize(20);
+    t->verticalHeader()->setDefaultSectionSize(rowHeight);
     t->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    t->horizontalHeader()->setStretchLastSection(true);
     return t;
 }
 
@@ -149,8 +153,8 @@ QtProtocolWindow::QtProtocolWindow(QWidget *parent) : d(std::make_unique<Impl>(p
     auto *layout = new QVBoxLayout(&dialog);
     layout->addWidget(d->title);
     layout->addLayout(top);
-    layout->addWidget(d->cycles, 3);
-    layout->addLayout(bottom, 2);
+    layout->addWidget(d->cycles, 5);
+    layout->addLayout(bottom, 3);
     layout->addLayout(buttons);
 
     QObject::connect(d->savePdf, &QPushButton::clicked,
