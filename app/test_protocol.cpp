@@ -2,9 +2,12 @@
 // Korvalin dial tester - the test protocol of the accepted set in its window.
 #include "app/test_protocol.h"
 
+#include <optional>
+
 #include "app/protocol_output.h"
 #include "app/ten_cycle_charts.h"
 #include "app/version.h"
+#include "contacts/port_names.h"
 #include "evaluation/dial_norms.h"
 #include "evaluation/protocol_sheet.h"
 
@@ -22,7 +25,8 @@ void showTestProtocol(Session &session) {
     facts.when = platform.clock.localDateTime();
     facts.version = KVL_VERSION;
     facts.port = session.selectedPort;
-    if (!facts.port.empty()) facts.adapter = platform.system.describePort(facts.port);
+    if (const std::optional<std::string> device = devicePathForPort(facts.port))
+        facts.adapter = platform.system.describeDevice(*device);
 
     const int norms = static_cast<int>(dialNorms().size());
     while (true) {

@@ -372,14 +372,14 @@ public:
     }
     std::string currentDirectory() override { return directory; }
     char pathSeparator() const override { return '/'; }
-    std::string describePort(const std::string &portName) override {
-        const auto found = portDescriptions.find(portName);
-        return found == portDescriptions.end() ? std::string() : found->second;
+    std::string describeDevice(const std::string &devicePath) override {
+        const auto found = deviceDescriptions.find(devicePath);
+        return found == deviceDescriptions.end() ? devicePath : found->second;
     }
 
     bool firstInstance = true;
     std::string directory = "/home/user/dials";
-    std::map<std::string, std::string> portDescriptions;
+    std::map<std::string, std::string> deviceDescriptions;
     std::vector<std::string> guardNames;
 };
 
