@@ -215,6 +215,10 @@ TextTable pulseTable(const SetStatistics &s) {
     return t;
 }
 
+std::string withinAccepted(const Judged &j) {
+    return j.withinAccepted ? "; innerhalb der Betriebsgrenzen" : "";
+}
+
 std::vector<std::string> verdictLines(const SetStatistics &s, const Verdict &v, const DialNorm &n) {
     std::vector<std::string> lines;
     const std::string total = std::to_string(s.cycles.size());
@@ -245,12 +249,12 @@ std::vector<std::string> verdictLines(const SetStatistics &s, const Verdict &v, 
         if (cv.speed.fails()) {
             const JudgedTexts t = speedTexts(cv.speed, n);
             lines.push_back(cycle + "Geschwindigkeit " + t.value + " außerhalb, " +
-                            crossedLimit(cv.speed, t.limit));
+                            crossedLimit(cv.speed, t.limit) + withinAccepted(cv.speed));
         }
         if (cv.ratio.fails()) {
             const JudgedTexts t = ratioTexts(cv.ratio, n);
             lines.push_back(cycle + "Verhältnis " + t.value + " außerhalb, " +
-                            crossedLimit(cv.ratio, t.limit));
+                            crossedLimit(cv.ratio, t.limit) + withinAccepted(cv.ratio));
         }
     }
     return lines;

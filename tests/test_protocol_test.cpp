@@ -144,6 +144,23 @@ TEST_F(ProtocolTest, TheChosenNormJudgesTheSheetAndLastsUntilTheProgramEnds) {
     EXPECT_EQ(log.sheets[0].norm, 1) << "the choice outlives the window";
 }
 
+TEST_F(ProtocolTest, AValueOutsideTheAdjustmentButInsideTheAcceptedWindowSaysSo) {
+    // 11 pulses a second at 65 % break: outside the British Post Office's
+    // 9.5 to 10.5, inside the 7 to 12 exchanges accept.
+    dial(std::vector<DialCycle>(10, digit0(59.125, 31.75)));
+    log.choices = {{ProtocolCommand::ChooseNorm, 1}, {ProtocolCommand::Close, 0}};
+    openProtocol();
+    ASSERT_EQ(log.sheets.size(), 2u);
+    const ProtocolSheet &gpo = log.sheets[1];
+    EXPECT_EQ(gpo.cycles.rows[0][9], "11,00 Imp./s außerhalb > 10,50");
+    EXPECT_EQ(gpo.verdict[1],
+              "Geschwindigkeit im Mittel: 11,00 Imp./s außerhalb, über der Grenze 10,50; "
+              "innerhalb der Betriebsgrenzen 7,00 – 12,00 Impulse/s");
+    EXPECT_TRUE(contains(gpo.verdict,
+                         "Ablauf 10: Geschwindigkeit 11,00 Imp./s außerhalb, über "
+                         "der Grenze 10,50; innerhalb der Betriebsgrenzen"));
+}
+
 TEST_F(ProtocolTest, AFaultyDialIsJudgedOutsideWithItsLimitsAndItsOddLastPulseMarked) {
     dial(faultyDial());
     openProtocol();
