@@ -102,6 +102,44 @@ TEST(ProtocolStatistics, TenCyclesOfKnownMicrosecondTimingGiveExactFiguresSpread
     EXPECT_TRUE(s.marks.empty());
 }
 
+TEST(ProtocolStatistics, NsaTimesOnlyWhereNsaBelongsToTheCycle) {
+    struct NsaCase {
+        const char *name;
+        bool wired;
+        double trailMs;
+        bool lead, trail;
+    };
+    const NsaCase cases[] = {
+        {"nsa opens 20.25 ms after the last closing", true, 20.25, true, true},
+        // The cycle is evaluated 100 ms after its last change, before nsa opens.
+        {"nsa opens after the evaluation", true, 150.0, true, false},
+        {"nsa not wired", false, 20.25, false, false},
+    };
+    for (const NsaCase &nc : cases) {
+        SCOPED_TRACE(nc.name);
+        CaptureRig rig;
+        DialDescription d;
+        d.nsaWired = nc.wired;
+        for (int k = 0; k < 10; ++k) {
+            DialCycle c = digit(10, 61.625, 38.375);
+            c.nsaTrailMs = nc.trailMs;
+            d.cycles.push_back(c);
+        }
+        rig.run(d);
+        const SetStatistics s = setStatistics(rig.fake.history);
+        ASSERT_EQ(s.cycles.size(), 10u);
+        for (const CycleFigures &c : s.cycles) {
+            EXPECT_EQ(c.nsaToFirstOpeningMs.has_value(), nc.lead);
+            EXPECT_EQ(c.lastClosingToNsaMs.has_value(), nc.trail);
+            if (c.nsaToFirstOpeningMs) {
+                EXPECT_DOUBLE_EQ(*c.nsaToFirstOpeningMs, 300.5);
+            }
+            // Without nsa's return the run ends at the last closing.
+            EXPECT_DOUBLE_EQ(c.runningMs, 10 * 61.625 + 9 * 38.375 + (nc.trail ? nc.trailMs : 0.0));
+        }
+    }
+}
+
 TEST(ProtocolStatistics, OnlyAnOddFirstOrLastPulseIsMarked) {
     struct MarkCase {
         const char *name;
