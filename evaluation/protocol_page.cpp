@@ -3,7 +3,6 @@
 #include "evaluation/protocol_page.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -13,16 +12,17 @@
 namespace kvl {
 namespace {
 
-// 600 printer pixels to the inch: A4 is 4960 x 7016. The margins leave what
-// a printer cannot reach, which shifts the page by its own margin.
+// 600 printer pixels to the inch: A4 is 4960 x 7016. The margins are wider
+// than what a printer cannot reach, since a printer draws from the corner of
+// its printable area and so shifts the page by its own margin.
 constexpr int left = 280;
 constexpr int right = 4680;
 constexpr int top = 250;
 // Font 0 is 80 printer pixels high.
 constexpr int linePitch = 95;
 constexpr int sectionGap = 150;
-// A text of font 0 takes about this much width per character; a title wider
-// than its column is split into two lines.
+// A text of font 0 takes about this much width per character (its digits
+// take 44.5); a title or line wider than its room is broken at spaces.
 constexpr int characterWidth = 44;
 // The pulse/pause chart, four times enlarged, at the foot of the page.
 constexpr int chartScale = 4;
