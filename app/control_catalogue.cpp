@@ -193,12 +193,18 @@ std::vector<ControlSpec> makeCatalogue() {
     add(disabled(button(ctl::pulsePauseButton, {540, 422, 160, 20}, "Impuls/Pausenzeiten nsi")));
     add(disabled(
         button(ctl::leaveEvaluationButton, {948, 422, 160, 20}, "Verlassen der Auswertung")));
+    add(disabled(button(ctl::protocolButton, {744, 422, 160, 20}, "Prüfprotokoll")));
     const Rect evaluationFrames[] = {{308, 420, 162, 2}, {539, 420, 162, 2}, {947, 420, 162, 2},
                                      {308, 442, 162, 2}, {539, 442, 162, 2}, {946, 442, 162, 2},
                                      {308, 420, 2, 24},  {538, 420, 2, 24},  {946, 420, 2, 24},
                                      {470, 420, 2, 24},  {700, 420, 2, 24},  {1108, 420, 2, 24}};
     for (int i = 0; i <= ctl::lastEvaluationFrameBar - ctl::firstEvaluationFrameBar; ++i)
         add(bar(ctl::firstEvaluationFrameBar + i, evaluationFrames[i], frameGrey));
+    // Framed as its neighbours are, centred in the gap between them.
+    const Rect protocolFrames[] = {
+        {743, 420, 162, 2}, {743, 442, 162, 2}, {742, 420, 2, 24}, {904, 420, 2, 24}};
+    for (int i = 0; i <= ctl::lastProtocolFrameBar - ctl::firstProtocolFrameBar; ++i)
+        add(bar(ctl::firstProtocolFrameBar + i, protocolFrames[i], frameGrey));
 
     add(hidden(image(ctl::runningTimeChartView, {10, 225, 1100, 190}, pic::wiringPicture)));
     add(hidden(image(ctl::pulsePauseChartView, {10, 225, 1100, 190}, pic::wiringPicture)));

@@ -6,6 +6,7 @@
 #include "app/layouts.h"
 #include "app/print_page.h"
 #include "app/ten_cycle_charts.h"
+#include "app/test_protocol.h"
 #include "app/test_switch.h"
 #include "measure/ideal_dial.h"
 #include "platform/catalogue.h"
@@ -55,6 +56,9 @@ bool dispatchControl(Session &session, int control) {
             return true;
         case ctl::pulsePauseButton:
             drawPulsePauseChart(session);
+            return true;
+        case ctl::protocolButton:
+            showTestProtocol(session);
             return true;
         case ctl::leaveEvaluationButton:
             leaveEvaluation(session);

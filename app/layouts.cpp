@@ -20,6 +20,9 @@ void showEvaluationRow(Controls &controls, bool visible) {
     controls.setVisible(ctl::leaveEvaluationButton, visible);
     for (int bar = ctl::firstEvaluationFrameBar; bar <= ctl::lastEvaluationFrameBar; ++bar)
         controls.setVisible(bar, visible);
+    controls.setVisible(ctl::protocolButton, visible);
+    for (int bar = ctl::firstProtocolFrameBar; bar <= ctl::lastProtocolFrameBar; ++bar)
+        controls.setVisible(bar, visible);
     controls.setVisible(ctl::tenCycleLabel, visible);
 }
 

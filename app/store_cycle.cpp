@@ -16,7 +16,7 @@ constexpr std::chrono::milliseconds acceptedBeepDuration{400};
 
 void offerEvaluation(Controls &controls, bool offered) {
     for (int id : {ctl::tenCycleLabel, ctl::runningTimeButton, ctl::pulsePauseButton,
-                   ctl::leaveEvaluationButton})
+                   ctl::leaveEvaluationButton, ctl::protocolButton})
         controls.setEnabled(id, offered);
 }
 

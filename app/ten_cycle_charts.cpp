@@ -10,13 +10,6 @@
 namespace kvl {
 namespace {
 
-// Of the seven commands only exitButton stays usable while a chart is shown;
-// the evaluation row itself is left enabled.
-void lockCommandsForChart(Controls &controls) {
-    for (int id : ctl::commands) controls.setEnabled(id, false);
-    controls.setEnabled(ctl::exitButton, true);
-}
-
 // Shows `view` with `picture` in the place of the strips. Both chart views
 // cover the same rectangle, so the other one is hidden: only the chart drawn
 // last is on the window.
@@ -33,13 +26,18 @@ void showChartView(Controls &controls, int view, int picture) {
 template <typename Render>
 void drawChart(Session &session, int view, int picture, Render render) {
     Controls &controls = session.platform.controls;
-    lockCommandsForChart(controls);
+    lockCommandsForEvaluation(controls);
     if (Picture *p = session.platform.pictures.create(picture, chart::width, chart::height))
         render(*p);
     showChartView(controls, view, picture);
 }
 
 }  // namespace
+
+void lockCommandsForEvaluation(Controls &controls) {
+    for (int id : ctl::commands) controls.setEnabled(id, false);
+    controls.setEnabled(ctl::exitButton, true);
+}
 
 void drawRunningTimeChart(Session &session) {
     const bool nsaAbsent = session.record.nsaAbsent != 0;

@@ -80,6 +80,7 @@ bool switchTestOnAndDispatch(Session &session) {
     controls.setEnabled(ctl::runningTimeButton, false);
     controls.setEnabled(ctl::pulsePauseButton, false);
     controls.setEnabled(ctl::leaveEvaluationButton, false);
+    controls.setEnabled(ctl::protocolButton, false);
 
     const int endedBy = runCapture(session);
     // The capture is over whatever ended it; a toggle still reading pressed

@@ -63,6 +63,7 @@ void WindowMeasurementDisplay::disableTenCycleEvaluation() {
     m_controls.setEnabled(ctl::runningTimeButton, false);
     m_controls.setEnabled(ctl::leaveEvaluationButton, false);
     m_controls.setEnabled(ctl::tenCycleLabel, false);
+    m_controls.setEnabled(ctl::protocolButton, false);
 }
 
 void WindowMeasurementDisplay::repaintStripNow(int slot) {

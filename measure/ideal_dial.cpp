@@ -2,6 +2,8 @@
 // Korvalin dial tester - the ideal-dial demonstration.
 #include "measure/ideal_dial.h"
 
+#include <cstdint>
+
 namespace kvl {
 
 namespace {
@@ -26,11 +28,17 @@ void writeIdealCycle(PulseRecord &record) {
         record.nsiTimes[i + 1] = record.nsiTimes[i] + idealOpenMs;
     }
     record.nsiTimes[count] = TimeSentinel;
+    // Its edges lie on whole milliseconds, so the protocol's figures of the
+    // demonstration are the ideal ones too.
+    for (int i = 0; i < count; ++i) record.nsiEdgeUs[i] = std::int64_t{record.nsiTimes[i]} * 1000;
+    record.nsiRejected = 0;
     record.nsrCount = 2;
     record.nsrTimes[0] = 0;
     record.nsrTimes[1] = idealRestMs;
     record.nsaTimes[0] = 0;
     record.nsaTimes[1] = idealRestMs;
+    record.nsaEdgeUs[0] = 0;
+    record.nsaEdgeUs[1] = std::int64_t{idealRestMs} * 1000;
     record.nsaAbsent = 0;
     record.nsiCount = count;
 }

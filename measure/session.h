@@ -30,6 +30,9 @@ struct Session {
     void (*drawStrip)(Session &) = nullptr;
     // The lamps, readouts and toggle of the window, for the same reason.
     MeasurementDisplay *display = nullptr;
+    // The norm the test protocol is judged against (an index into
+    // dialNorms()); the user's choice lasts until the program ends.
+    int protocolNorm = 0;
 };
 
 }  // namespace kvl

@@ -63,6 +63,9 @@ constexpr int helpPicture = 173;
 constexpr int tenCycleLabel = 810;
 constexpr int runningTimeButton = 811;
 constexpr int pulsePauseButton = 812;
+// The test protocol of the set, in the free place between the pulse/pause
+// and the leave buttons; offered with the two charts.
+constexpr int protocolButton = 813;
 constexpr int leaveEvaluationButton = 814;
 constexpr int runningTimeChartView = 815;
 constexpr int pulsePauseChartView = 816;
@@ -107,6 +110,9 @@ constexpr int bounceFrameRight = 5043;
 // The twelve bars round the evaluation row, 5050..5061.
 constexpr int firstEvaluationFrameBar = 5050;
 constexpr int lastEvaluationFrameBar = 5061;
+// The four bars round protocolButton: top, bottom, left, right.
+constexpr int firstProtocolFrameBar = 5062;
+constexpr int lastProtocolFrameBar = 5065;
 
 constexpr int dialPhotoView = 8000;
 }  // namespace ctl

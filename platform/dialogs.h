@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/pdf_job.h"
 #include "platform/print_job.h"
+#include "platform/protocol_window.h"
 
 namespace kvl {
 
@@ -34,6 +36,11 @@ public:
                                   const std::vector<FilePattern> &patterns, int preselected) = 0;
     // The system's print dialog, preset to one copy; nullptr when cancelled.
     virtual std::unique_ptr<PrintJob> printDialog() = 0;
+    // The window of the test protocol, not yet shown.
+    virtual std::unique_ptr<ProtocolWindow> protocolWindow() = 0;
+    // A page to be written as a PDF file: drawn like a printed page, nothing
+    // goes to a printer.
+    virtual std::unique_ptr<PdfJob> pdfJob() = 0;
 };
 
 }  // namespace kvl

@@ -6,6 +6,28 @@
 #include "strip/strip_geometry.h"
 
 namespace kvl {
+namespace {
+
+// nsa counts for this cycle only when it closed before the first nsi
+// opening and opened after the last closing: a change left from the cycle
+// before, or one still to come, says nothing about this one.
+CycleEdges edgesOf(const PulseRecord &r, std::int32_t count) {
+    CycleEdges e;
+    e.nsiCount = count;
+    for (int k = 0; k < count; ++k) e.nsiUs[k] = r.nsiEdgeUs[k];
+    e.nsiRejected = r.nsiRejected;
+    e.bounceDelay = r.bounceDelay;
+    if (r.nsaAbsent != 0 || count < 1) return e;
+    // The demonstration writes both nsa changes of its ideal cycle without
+    // counting them, as no capture ran.
+    const int nsaSeen = r.demoMode != 0 ? 2 : r.nsaCount;
+    if (nsaSeen >= 1 && r.nsaEdgeUs[0] <= r.nsiEdgeUs[0]) e.nsaCloseUs = r.nsaEdgeUs[0];
+    if (nsaSeen >= 2 && r.nsaEdgeUs[1] >= r.nsiEdgeUs[count - 1] && e.nsaCloseUs)
+        e.nsaOpenUs = r.nsaEdgeUs[1];
+    return e;
+}
+
+}  // namespace
 
 StoredCycle keepCycle(CycleHistory &h, const PulseRecord &r) {
     StoredCycle stored;
@@ -34,6 +56,7 @@ StoredCycle keepCycle(CycleHistory &h, const PulseRecord &r) {
     }
     times[counts[n]] = tickDiff(r.nsaTimes[1], r.cycleOrigin);
     h.slotCounts[n] = counts[n];
+    h.slotEdges[n] = edgesOf(r, counts[n]);
 
     if (n != strip::slots) return stored;
     for (int k = 1; k <= strip::slots; ++k) h.setCount += counts[k];

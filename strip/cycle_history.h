@@ -10,8 +10,25 @@
 
 namespace kvl {
 
+// The journal's microsecond instants of one stored cycle (monotonic clock,
+// absolute): the ticks of cycleTimes are what the charts draw, these are
+// what the test protocol computes its figures from, so that its means and
+// deviations are not rounded to whole milliseconds.
+struct CycleEdges {
+    // Openings at even, closings at odd indices, as in cycleTimes.
+    std::array<std::int64_t, nsiSlots> nsiUs{};
+    std::int32_t nsiCount = 0;
+    // nsa closing at the wind-up and opening at rest, where the cycle saw them.
+    std::optional<std::int64_t> nsaCloseUs;
+    std::optional<std::int64_t> nsaOpenUs;
+    // nsi changes the bounce compensation did not take.
+    std::int32_t nsiRejected = 0;
+    // The bounce compensation the cycle was taken with (bounceDelay, EP1 is 0).
+    std::int32_t bounceDelay = 0;
+};
+
 // Plain shared data, one instance for the whole run; read by the two
-// ten-cycle charts while a set is accepted.
+// ten-cycle charts and the test protocol while a set is accepted.
 struct CycleHistory {
     // Index 1..10 is the strip slot; index 0 is not used.
     std::array<std::array<std::int32_t, nsiSlots>, 11> cycleTimes{};
@@ -23,6 +40,8 @@ struct CycleHistory {
     // sum is checked), and the charts must know where each cycle's own times
     // end. Index 0 is not used.
     std::array<std::int32_t, 11> slotCounts{};
+    // The edges of the cycle each slot holds, beside its ticks. Index 0 is not used.
+    std::array<CycleEdges, 11> slotEdges{};
     std::int32_t setCount = 0;
 };
 

@@ -23,6 +23,10 @@ std::vector<int> evaluationRow() {
                             ctl::pulsePauseButton, ctl::leaveEvaluationButton};
     for (int bar = ctl::firstEvaluationFrameBar; bar <= ctl::lastEvaluationFrameBar; ++bar)
         ids.push_back(bar);
+    // The test protocol beside the two charts, with its frame.
+    ids.push_back(ctl::protocolButton);
+    for (int bar = ctl::firstProtocolFrameBar; bar <= ctl::lastProtocolFrameBar; ++bar)
+        ids.push_back(bar);
     return ids;
 }
 
@@ -365,7 +369,8 @@ protected:
                fake.record.bounceDelay};
         for (int id : commandControls)
             if (id != ctl::testToggle) l.locked.push_back(!enabled(id));
-        for (int id : {ctl::runningTimeButton, ctl::pulsePauseButton, ctl::leaveEvaluationButton})
+        for (int id : {ctl::runningTimeButton, ctl::pulsePauseButton, ctl::leaveEvaluationButton,
+                       ctl::protocolButton})
             l.evaluationLocked = l.evaluationLocked && !enabled(id);
         return l;
     }
@@ -420,7 +425,8 @@ TEST_P(RunningTest, StartsInTheTestRunningStateAndEndsSwitchedOff) {
     EXPECT_EQ(c.scrollInnerWidth(ctl::stripScrollArea), 1450);
     EXPECT_EQ(c.scrollPosition(ctl::stripScrollArea), 0);
     EXPECT_EQ(c.picture(ctl::stripView(1)), pic::blankStrip);
-    for (int id : {ctl::runningTimeButton, ctl::pulsePauseButton, ctl::leaveEvaluationButton})
+    for (int id : {ctl::runningTimeButton, ctl::pulsePauseButton, ctl::leaveEvaluationButton,
+                   ctl::protocolButton})
         EXPECT_FALSE(enabled(id)) << "control " << id << " stays locked until ten cycles";
 
     // The toggle's release ran switchTestOff once.

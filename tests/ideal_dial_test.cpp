@@ -105,6 +105,7 @@ TEST(IdealDial, WritesAPerfectDigitZeroAndShowsItTenTimes) {
     EXPECT_TRUE(c.isEnabled(ctl::runningTimeButton));
     EXPECT_TRUE(c.isEnabled(ctl::leaveEvaluationButton));
     EXPECT_TRUE(c.isEnabled(ctl::tenCycleLabel));
+    EXPECT_TRUE(c.isEnabled(ctl::protocolButton));
 
     // The whole window is painted before the first strip holds the thread;
     // each strip is painted at once, in the view of the slot just drawn,
@@ -199,7 +200,7 @@ TEST(IdealDial, IsTheFirstThingShownAfterStartUp) {
         EXPECT_EQ(differing, 0);
     }
     for (int id : {ctl::tenCycleLabel, ctl::runningTimeButton, ctl::pulsePauseButton,
-                   ctl::leaveEvaluationButton})
+                   ctl::leaveEvaluationButton, ctl::protocolButton})
         EXPECT_TRUE(c.isEnabled(id)) << "the example is offered for the ten-cycle evaluation";
 }
 

@@ -127,6 +127,12 @@ std::vector<Expected> expectedControls() {
          false},
         {812, "button", {540, 422, 160, 20}, "Impuls/Pausenzeiten nsi", {}, {}, "", true, false},
         {814, "button", {948, 422, 160, 20}, "Verlassen der Auswertung", {}, {}, "", true, false},
+        // The test protocol, centred in the gap between 812 and 814 and framed as they are.
+        {813, "button", {744, 422, 160, 20}, "Prüfprotokoll", {}, {}, "", true, false},
+        {5062, "label", {743, 420, 162, 2}, "", {}, frame},
+        {5063, "label", {743, 442, 162, 2}, "", {}, frame},
+        {5064, "label", {742, 420, 2, 24}, "", {}, frame},
+        {5065, "label", {904, 420, 2, 24}, "", {}, frame},
     };
     for (int n = 1; n <= 10; ++n) {
         const int y = 13 + 20 * (10 - n);

@@ -150,9 +150,12 @@ TEST(CycleHistory, ControlsSwitchInCatalogueOrderAndTheBeepComesLast) {
         fp.record.stripSlot = n;
         storeCycle(session);
     }
-    EXPECT_EQ(log, (std::vector<std::string>{"disable 810", "disable 811", "disable 812",
-                                             "disable 814", "enable 810", "enable 811",
-                                             "enable 812", "enable 814", "beep 500/400"}));
+    // The four of the evaluation row in their order, then the protocol
+    // command that is offered with them.
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"disable 810", "disable 811", "disable 812", "disable 814",
+                                        "disable 813", "enable 810", "enable 811", "enable 812",
+                                        "enable 814", "enable 813", "beep 500/400"}));
 }
 
 TEST(CycleHistory, TheDemonstrationsTenStripsFormAnAcceptedSet) {

@@ -15,6 +15,7 @@ public:
     bool acquireSingleInstance(const std::string &name) override;
     std::string currentDirectory() override;
     char pathSeparator() const override;
+    std::string describeDevice(const std::string &devicePath) override;
 
 private:
     struct Impl;

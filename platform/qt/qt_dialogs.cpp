@@ -20,7 +20,9 @@
 #include <unistd.h>
 #endif
 
+#include "platform/qt/qt_pdf_job.h"
 #include "platform/qt/qt_print_job.h"
+#include "platform/qt/qt_protocol_window.h"
 
 namespace kvl {
 
@@ -190,6 +192,14 @@ std::unique_ptr<PrintJob> QtDialogs::printDialog() {
     dialog.setWindowModality(Qt::ApplicationModal);
     if (dialog.exec() != QDialog::Accepted) return nullptr;
     return std::make_unique<QtPrintJob>(std::move(printer));
+}
+
+std::unique_ptr<ProtocolWindow> QtDialogs::protocolWindow() {
+    return std::make_unique<QtProtocolWindow>(m_controls.window());
+}
+
+std::unique_ptr<PdfJob> QtDialogs::pdfJob() {
+    return std::make_unique<QtPdfJob>();
 }
 
 }  // namespace kvl

@@ -19,6 +19,8 @@ public:
     SaveChoice saveDialog(const std::string &title, const std::string &defaultPath,
                           const std::vector<FilePattern> &patterns, int preselected) override;
     std::unique_ptr<PrintJob> printDialog() override;
+    std::unique_ptr<ProtocolWindow> protocolWindow() override;
+    std::unique_ptr<PdfJob> pdfJob() override;
 
 private:
     QtControls &m_controls;

@@ -2,48 +2,12 @@
 // Korvalin dial tester - a print job on a Qt printer (a real printer or a PDF file).
 #include "platform/qt/qt_print_job.h"
 
-#include <QFontMetrics>
 #include <QPainter>
 #include <QPrinter>
 
-#include "platform/qt/qt_picture.h"
+#include "platform/qt/qt_page_surface.h"
 
 namespace kvl {
-namespace {
-
-class QtPageSurface : public PageSurface {
-public:
-    explicit QtPageSurface(QPainter &painter) : m_painter(painter) {}
-
-    void drawPictureScaled(const Picture &picture, int x, int y, int w, int h) override {
-        if (w <= 0 || h <= 0) return;
-        m_painter.drawImage(QRect(x, y, w, h), qImage(picture));
-    }
-
-    // The font's pixel size is taken as printer pixels, as the page's other
-    // numbers are: font 0 is as many printer pixels high as screen pixels.
-    void selectFont(TextFont font) override { m_painter.setFont(builtInFont(font)); }
-    void setTextBackground(Rgb colour) override { m_background = toQColor(colour); }
-    void setTextColour(Rgb colour) override { m_colour = toQColor(colour); }
-
-    void text(int x, int y, const std::string &utf8) override {
-        const QString text = QString::fromStdString(utf8);
-        if (text.isEmpty()) return;
-        const QFontMetrics metrics = m_painter.fontMetrics();
-        m_painter.fillRect(QRect(x, y, metrics.horizontalAdvance(text), metrics.height()),
-                           m_background);
-        m_painter.setPen(m_colour);
-        m_painter.drawText(x, y + metrics.ascent(), text);
-    }
-
-private:
-    QPainter &m_painter;
-    // A fresh printer page draws black text on white.
-    QColor m_background = Qt::white;
-    QColor m_colour = Qt::black;
-};
-
-}  // namespace
 
 struct QtPrintJob::Impl {
     // Declared in this order so that the painter ends before its printer goes.

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/qt/qt_pdf_job.h"
+
 namespace kvl::test {
 
 FakeControls::Control &FakeControls::make(int id, const std::string &kind, Rect r) {
@@ -261,6 +263,27 @@ void FakePrintJob::text(int x, int y, const std::string &utf8) {
 std::unique_ptr<PrintJob> FakeDialogs::printDialog() {
     printDialogs++;
     return printAnswer ? printAnswer() : nullptr;
+}
+
+std::unique_ptr<ProtocolWindow> FakeDialogs::protocolWindow() {
+    protocolWindows++;
+    return std::make_unique<FakeProtocolWindow>(protocol);
+}
+
+std::unique_ptr<PdfJob> FakeDialogs::pdfJob() {
+    return pdfAnswer ? pdfAnswer() : std::make_unique<QtPdfJob>();
+}
+
+ProtocolChoice FakeProtocolWindow::show(const ProtocolSheet &sheet) {
+    m_log.sheets.push_back(sheet);
+    if (m_log.onShow) m_log.onShow(sheet);
+    if (m_log.choices.empty()) {
+        m_log.overruns++;
+        return {ProtocolCommand::Close, 0};
+    }
+    const ProtocolChoice choice = m_log.choices.front();
+    m_log.choices.pop_front();
+    return choice;
 }
 
 bool FakeLines::openContactPort(const std::string &name) {

@@ -210,6 +210,29 @@ private:
     std::optional<Rgb> m_background;
 };
 
+// What the protocol window was shown and what the user does in it.
+struct ProtocolLog {
+    // Every sheet shown, in order.
+    std::vector<ProtocolSheet> sheets;
+    // The user's commands, one per sheet shown; an exhausted script closes
+    // the window and records the overrun.
+    std::deque<ProtocolChoice> choices;
+    int overruns = 0;
+    int closes = 0;
+    // Called while a sheet is shown, as if the user looked at the screen then.
+    std::function<void(const ProtocolSheet &)> onShow;
+};
+
+class FakeProtocolWindow : public ProtocolWindow {
+public:
+    explicit FakeProtocolWindow(ProtocolLog &log) : m_log(log) {}
+    ProtocolChoice show(const ProtocolSheet &sheet) override;
+    void close() override { m_log.closes++; }
+
+private:
+    ProtocolLog &m_log;
+};
+
 class FakeDialogs : public Dialogs {
 public:
     struct Box {
@@ -234,6 +257,9 @@ public:
     SaveChoice saveDialog(const std::string &title, const std::string &defaultPath,
                           const std::vector<FilePattern> &patterns, int preselected) override;
     std::unique_ptr<PrintJob> printDialog() override;
+    std::unique_ptr<ProtocolWindow> protocolWindow() override;
+    // The real PDF job (Qt's PDF writer into memory) unless pdfAnswer is set.
+    std::unique_ptr<PdfJob> pdfJob() override;
 
     std::vector<Box> boxes;
     std::vector<Input> inputs;
@@ -247,6 +273,9 @@ public:
     std::deque<SaveChoice> saveAnswers;
     // Supplies the print job of the dialog; unset means cancelled.
     std::function<std::unique_ptr<PrintJob>()> printAnswer;
+    ProtocolLog protocol;
+    int protocolWindows = 0;
+    std::function<std::unique_ptr<PdfJob>()> pdfAnswer;
     // Called inside a message box, as if the user looked at the screen then.
     std::function<void(const Box &)> onMessageBox;
 };
@@ -355,9 +384,14 @@ public:
     }
     std::string currentDirectory() override { return directory; }
     char pathSeparator() const override { return '/'; }
+    std::string describeDevice(const std::string &devicePath) override {
+        const auto found = deviceDescriptions.find(devicePath);
+        return found == deviceDescriptions.end() ? devicePath : found->second;
+    }
 
     bool firstInstance = true;
     std::string directory = "/home/user/dials";
+    std::map<std::string, std::string> deviceDescriptions;
     std::vector<std::string> guardNames;
 };
 

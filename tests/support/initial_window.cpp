@@ -36,6 +36,9 @@ void presetInitialWindow(FakeControls &c) {
     c.createButton(ctl::leaveEvaluationButton, Rect{948, 422, 160, 20}, "Verlassen der Auswertung");
     for (int bar = ctl::firstEvaluationFrameBar; bar <= ctl::lastEvaluationFrameBar; ++bar)
         c.createLabel(bar, Rect{}, "", std::nullopt, Rgb{128, 128, 118});
+    c.createButton(ctl::protocolButton, Rect{744, 422, 160, 20}, "Prüfprotokoll");
+    for (int bar = ctl::firstProtocolFrameBar; bar <= ctl::lastProtocolFrameBar; ++bar)
+        c.createLabel(bar, Rect{}, "", std::nullopt, Rgb{128, 128, 118});
     c.createImageView(ctl::runningTimeChartView, Rect{10, 225, 1100, 190}, pic::wiringPicture, 0);
     c.setVisible(ctl::runningTimeChartView, false);
     c.createImageView(ctl::pulsePauseChartView, Rect{10, 225, 1100, 190}, pic::wiringPicture, 0);
