@@ -3,9 +3,11 @@
 #include "app/test_switch.h"
 
 #include <chrono>
+#include <cstdint>
 
 #include "app/command_texts.h"
 #include "app/dispatch.h"
+#include "app/test_recording_switch.h"
 #include "measure/pulse_capture.h"
 #include "platform/catalogue.h"
 #include "strip/strip_geometry.h"
@@ -48,8 +50,10 @@ bool switchTestOnAndDispatch(Session &session) {
 
     // A failed open is caught by the nsi check below: with no port open
     // every line reads 0.
+    const std::int64_t switchedOnUs = session.platform.clock.monotonicUs();
     lines.openContactPort(session.selectedPort);
     lines.setRts(true);
+    const std::int64_t rtsOnUs = session.platform.clock.monotonicUs();
     session.platform.clock.sleepMs(static_cast<int>(rtsSettleTime.count()));
 
     if (lines.readLine(ModemLine::Dcd) == 0) {
@@ -74,6 +78,7 @@ bool switchTestOnAndDispatch(Session &session) {
     controls.setEnabled(ctl::runningTimeButton, false);
     controls.setEnabled(ctl::pulsePauseButton, false);
     controls.setEnabled(ctl::leaveEvaluationButton, false);
+    startTestRecording(session, switchedOnUs, rtsOnUs);
 
     const int endedBy = runCapture(session);
     // The capture is over whatever ended it; a toggle still reading pressed
@@ -97,6 +102,8 @@ void switchTestOn(Session &session) {
 void switchTestOff(Session &session) {
     Controls &controls = session.platform.controls;
     controls.setText(ctl::testToggle, text::testOff);
+    // The journal of the port ends with it.
+    endTestRecording(session);
     session.platform.lines.closeContactPort();
     enableCommands(controls, true);
     resetBounceCompensation(session);

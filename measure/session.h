@@ -9,6 +9,7 @@
 
 #include "measure/measurement_display.h"
 #include "measure/pulse_record.h"
+#include "measure/test_recording.h"
 #include "platform/platform.h"
 #include "strip/cycle_history.h"
 
@@ -30,6 +31,8 @@ struct Session {
     void (*drawStrip)(Session &) = nullptr;
     // The lamps, readouts and toggle of the window, for the same reason.
     MeasurementDisplay *display = nullptr;
+    // What the last test saw, for saving after it ended.
+    TestRecording recording{};
 };
 
 }  // namespace kvl
