@@ -29,6 +29,8 @@ void keepChange(TestRecording &recording, LineChange change) {
 JournalMark copyEntries(TestRecording &recording, const LineJournal &journal) {
     const JournalMark mark = journal.mark();
     std::uint64_t index = recording.nextEntry;
+    if (mark.written > index)
+        recording.changes.reserve(recording.changes.size() + (mark.written - index));
     while (index < mark.written) {
         LineChange change;
         if (journal.entry(index, change)) {
