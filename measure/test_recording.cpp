@@ -43,8 +43,12 @@ JournalMark copyEntries(TestRecording &recording, const LineJournal &journal) {
         // are unknown. The recording begins again at that entry.
         std::uint64_t oldest = 0;
         if (!oldestReadableEntry(journal, index, mark.written, oldest, change)) break;
-        recording.overran = true;
-        recording.lostChanges += oldest - index;
+        // Changes lost from before switching on (a port an earlier test left
+        // open) cost nothing: the oldest held still gives the levels then.
+        if (change.atUs > recording.switchedOnUs) {
+            recording.overran = true;
+            recording.lostChanges += oldest - index;
+        }
         recording.changes.clear();
         keepChange(recording, change);
         index = oldest + 1;

@@ -94,6 +94,13 @@ std::vector<std::string> split(const std::string &text, char separator) {
     return parts;
 }
 
+// The rows of a table whose every row ends with a line end.
+std::vector<std::string> tableRows(std::string text) {
+    EXPECT_TRUE(!text.empty() && text.back() == '\n') << "every row ends with a line end";
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    return split(text, '\n');
+}
+
 double germanNumber(std::string text) {
     std::replace(text.begin(), text.end(), ',', '.');
     return std::stod(text);
@@ -222,11 +229,7 @@ TEST_F(RecordingTest, TheTableHoldsEveryCycleWithTheEvaluationsFigures) {
     ASSERT_EQ(evaluations.size(), 12u);
 
     const std::string path = save("Messwerte", csvPattern);
-    std::string table = readText(path);
-    ASSERT_FALSE(table.empty());
-    EXPECT_EQ(table.back(), '\n') << "every row ends with a line end";
-    table.pop_back();
-    const std::vector<std::string> rows = split(table, '\n');
+    const std::vector<std::string> rows = tableRows(readText(path));
     ASSERT_EQ(rows.size(), 13u) << "a header and one row per cycle";
     const std::vector<std::string> header = split(rows[0], ';');
     ASSERT_EQ(header.size(), 7u + 2 * 15);
@@ -276,6 +279,45 @@ TEST_F(RecordingTest, TheTableHoldsEveryCycleWithTheEvaluationsFigures) {
             test::shellQuoted(path));
         EXPECT_EQ(r.output, "13 37 Schließanteil nsi [%] 5\n");
     }
+}
+
+// The recording of a test stays after switching off, also across a switch-on
+// that found nsi open, and the next test replaces it.
+TEST_F(RecordingTest, TheRecordingLastsUntilTheNextTestStarts) {
+    test::DialDescription first;
+    first.startMs = 100.0;
+    first.cycles = {test::DialCycle{}, test::DialCycle{}};
+    first.cycles[0].pulses = first.cycles[1].pulses = 3;
+    runTest(test::SimulatedDial(first));
+    const TestRecording &r = fake.session.recording;
+    ASSERT_TRUE(r.exists);
+    EXPECT_FALSE(r.running);
+    EXPECT_EQ(r.cycles.size(), 2u);
+    const std::int64_t firstSwitchOn = r.switchedOnUs;
+
+    // nsi hangs open: no test, and the recording stays.
+    fake.lines.level = [](ModemLine) { return 0; };
+    fake.controls.at(ctl::testToggle).state = 1;
+    ASSERT_TRUE(dispatchControl(fake.session, ctl::testToggle));
+    ASSERT_EQ(fake.dialogs.boxes.size(), 1u);
+    EXPECT_EQ(fake.dialogs.boxes[0].text, "nsi ist offen oder nicht angeschlossen");
+    EXPECT_EQ(r.switchedOnUs, firstSwitchOn);
+    EXPECT_EQ(r.cycles.size(), 2u);
+    EXPECT_EQ(tableRows(readText(save("nach-Fehlstart", csvPattern))).size(), 3u);
+
+    test::DialDescription second;
+    second.startMs = 100.0;
+    second.cycles = {test::DialCycle{}};
+    second.cycles[0].pulses = 5;
+    runTest(test::SimulatedDial(second));
+    EXPECT_EQ(r.switchedOnUs, switchedOnUs);
+    EXPECT_GT(r.switchedOnUs, firstSwitchOn);
+    ASSERT_EQ(r.cycles.size(), 1u);
+    const std::vector<std::string> rows = tableRows(readText(save("zweite", csvPattern)));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(split(rows[1], ';')[3], "5");
+    ASSERT_FALSE(r.changes.empty());
+    EXPECT_EQ(r.changes.front().atUs, switchedOnUs) << "nothing of the first test";
 }
 
 // A journal that went round before the test was switched off, and a port that
