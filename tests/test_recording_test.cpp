@@ -320,6 +320,51 @@ TEST_F(RecordingTest, TheRecordingLastsUntilTheNextTestStarts) {
     EXPECT_EQ(r.changes.front().atUs, switchedOnUs) << "nothing of the first test";
 }
 
+// A chart opened after ten digits ends the capture but keeps the port open:
+// a save then holds the changes up to that moment. The next switch-on goes on
+// with the open port, and its recording begins at that switch-on.
+TEST_F(RecordingTest, ARecordingSavedWhileThePortIsStillOpenReachesToNow) {
+    if (!test::commandAvailable("sigrok-cli")) GTEST_SKIP() << "sigrok-cli is missing";
+    test::DialDescription tenFives;
+    tenFives.startMs = 100.0;
+    test::DialCycle five;
+    five.pulses = 5;
+    five.restMs = 200.0;
+    tenFives.cycles.assign(10, five);
+    const test::SimulatedDial dial(tenFives);
+    test::followDial(fake, dial);
+    switchedOnUs = fake.clock.us();
+    fake.events.at(fake.clock.now() + static_cast<int>(dial.endMs()) + 100,
+                   {WindowEvent::Kind::Control, ctl::runningTimeButton});
+    fake.controls.at(ctl::testToggle).state = 1;
+    ASSERT_TRUE(dispatchControl(fake.session, ctl::testToggle));
+    ASSERT_EQ(fake.lines.openPort, "COM5") << "the chart ended the capture, not the test";
+    ASSERT_TRUE(fake.session.recording.running);
+    fake.clock.advance(700);
+
+    const std::string path = save("offen", vcdPattern);
+    EXPECT_NE(readText(path).find("\tBeim Speichern lief die Prüfung noch\n"), std::string::npos);
+    const ReadBack back = readWithSigrok(path);
+    EXPECT_EQ(back.lastTimestamp, fake.clock.us() - switchedOnUs);
+    EXPECT_EQ(back.wires.at("nsi"), dialTrace(dial, ModemLine::Dcd, 0));
+    EXPECT_EQ(back.wires.at("nsa"), dialTrace(dial, ModemLine::Ri, 0));
+    EXPECT_EQ(back.wires.at("RTS"), (WireTrace{{0, 1}}));
+
+    // The toggle again: a new test on the port still open, switched off at the end.
+    test::DialDescription oneThree;
+    oneThree.startMs = 100.0;
+    oneThree.cycles = {test::DialCycle{}};
+    oneThree.cycles[0].pulses = 3;
+    const test::SimulatedDial next(oneThree);
+    runTest(next);
+    EXPECT_FALSE(fake.session.recording.overran);
+    const ReadBack again = readWithSigrok(save("danach", vcdPattern));
+    EXPECT_EQ(again.wires.at("nsi"), dialTrace(next, ModemLine::Dcd, 0));
+    EXPECT_EQ(again.wires.at("nsa"), dialTrace(next, ModemLine::Ri, 0));
+    EXPECT_EQ(again.lastTimestamp, fake.session.recording.endUs - switchedOnUs);
+    EXPECT_EQ(fake.session.recording.cycles.size(), 1u);
+}
+
 // A journal that went round before the test was switched off, and a port that
 // stopped answering: the dump says so and holds what is known, as sigrok reads it.
 struct LossCase {
