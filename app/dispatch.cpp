@@ -41,7 +41,7 @@ bool dispatchControl(Session &session, int control) {
             return true;
         case ctl::saveButton:
             enterMeasurementMode(session);
-            saveStrips(session.platform, session.record, session.startDirectory);
+            saveStrips(session.platform, session.record, session.recording, session.startDirectory);
             return true;
         case ctl::helpButton:
             enterHelpMode(session);

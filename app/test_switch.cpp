@@ -3,9 +3,11 @@
 #include "app/test_switch.h"
 
 #include <chrono>
+#include <cstdint>
 
 #include "app/command_texts.h"
 #include "app/dispatch.h"
+#include "app/test_recording_switch.h"
 #include "contacts/port_refusal_text.h"
 #include "measure/pulse_capture.h"
 #include "platform/catalogue.h"
@@ -61,9 +63,11 @@ bool switchTestOnAndDispatch(Session &session) {
 
     // A port that could not be opened is no matter of the dial's wiring:
     // the box says what holds it and what to do.
+    const std::int64_t switchedOnUs = session.platform.clock.monotonicUs();
     if (!lines.openContactPort(session.selectedPort))
         return refuseTest(portRefusalText(session.selectedPort, lines.lastOpenFailure()));
     lines.setRts(true);
+    const std::int64_t rtsOnUs = session.platform.clock.monotonicUs();
     session.platform.clock.sleepMs(static_cast<int>(rtsSettleTime.count()));
 
     if (lines.readLine(ModemLine::Dcd) == 0) return refuseTest(text::nsiOpen);
@@ -81,6 +85,7 @@ bool switchTestOnAndDispatch(Session &session) {
     controls.setEnabled(ctl::pulsePauseButton, false);
     controls.setEnabled(ctl::leaveEvaluationButton, false);
     controls.setEnabled(ctl::protocolButton, false);
+    startTestRecording(session, switchedOnUs, rtsOnUs);
 
     const int endedBy = runCapture(session);
     // The capture is over whatever ended it; a toggle still reading pressed
@@ -108,6 +113,8 @@ void switchTestOn(Session &session) {
 void switchTestOff(Session &session) {
     Controls &controls = session.platform.controls;
     controls.setText(ctl::testToggle, text::testOff);
+    // The journal of the port ends with it.
+    endTestRecording(session);
     session.platform.lines.closeContactPort();
     enableCommands(controls, true);
     resetBounceCompensation(session);

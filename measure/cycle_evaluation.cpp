@@ -84,6 +84,7 @@ void evaluateCycle(Session &session) {
     record.closedPercent = closedPercentOf(record.closedSum, record.openSum);
     display.showClosedPercent(std::to_string(record.closedPercent), record.closedPercent);
 
+    recordCycle(session.recording, record, session.platform.clock.localDateTime());
     // Sideways into the window's strip drawing, set by whoever made the session.
     session.drawStrip(session);
     checkEvaluability(session);

@@ -9,6 +9,7 @@
 
 #include "measure/measurement_display.h"
 #include "measure/pulse_record.h"
+#include "measure/test_recording.h"
 #include "platform/platform.h"
 #include "strip/cycle_history.h"
 
@@ -33,6 +34,8 @@ struct Session {
     // The norm the test protocol is judged against (an index into
     // dialNorms()); the user's choice lasts until the program ends.
     int protocolNorm = 0;
+    // What the last test saw, for saving after it ended.
+    TestRecording recording{};
 };
 
 }  // namespace kvl

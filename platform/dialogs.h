@@ -27,6 +27,9 @@ public:
     virtual ~Dialogs() = default;
     // One OK button; returns when closed.
     virtual void messageBox(const std::string &title, const std::string &text) = 0;
+    // Buttons "Ja" and "Nein", "Nein" preselected; true for "Ja". Closing the
+    // box answers "Nein".
+    virtual bool questionBox(const std::string &title, const std::string &text) = 0;
     // Returns the entered text, or an empty text when cancelled.
     virtual std::string inputBox(const std::string &title, const std::string &prompt,
                                  const std::string &defaultText) = 0;

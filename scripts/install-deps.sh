@@ -22,6 +22,8 @@ tests=(
     libgtest-dev clang-format git ccache
     # headless GUI runs, pictures, PDF and JPEG checks
     xvfb xauth xdotool imagemagick libjpeg-turbo-progs poppler-utils
+    # the saved recording read back by sigrok's own VCD reader
+    sigrok-cli
     # pactl and parec for the sound test (a client only: no sound server)
     pulseaudio-utils
     # private mount namespaces (unshare) for tests that start the real program

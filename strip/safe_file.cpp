@@ -189,6 +189,14 @@ bool SafeFile::linkIntoPlace(int fd, bool &placed) {
     return false;
 }
 
+bool wouldReplace(const std::string &path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return false;
+    if (S_ISDIR(st.st_mode)) return false;
+    if (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return false;
+    return true;
+}
+
 void SafeFile::discard() {
     if (m_file) {
         std::fclose(m_file);

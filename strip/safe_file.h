@@ -41,4 +41,9 @@ private:
     std::FILE *m_file = nullptr;
 };
 
+// True when something already has this name that saving would replace: a
+// file, or a link (even one that points nowhere). A folder is not replaced;
+// saving onto it fails.
+bool wouldReplace(const std::string &path);
+
 }  // namespace kvl

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Korvalin dial tester - saving the strips as one picture file.
+// Korvalin dial tester - saving the strips as one picture file, or the
+// recording of the last test.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "measure/pulse_record.h"
+#include "measure/test_recording.h"
 #include "platform/platform.h"
 
 namespace kvl {
@@ -15,8 +17,11 @@ namespace kvl {
 // never drawn is nullptr.
 std::vector<const Picture *> currentStrips(PictureStore &pictures, const PulseRecord &record);
 
-// Offers the strips shown so far (up to record.stripSlot) for saving, in a
-// dialog that opens in startDirectory.
-void saveStrips(Platform &platform, const PulseRecord &record, const std::string &startDirectory);
+// Offers the strips shown so far (up to record.stripSlot) as a picture, and
+// the recording of the last test as a value change dump or a table, in a
+// dialog that opens in startDirectory. The type's extension is added to a
+// name without it; an existing file is replaced only when the user agrees.
+void saveStrips(Platform &platform, const PulseRecord &record, TestRecording &recording,
+                const std::string &startDirectory);
 
 }  // namespace kvl

@@ -17,8 +17,10 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -145,6 +147,45 @@ TEST_F(QtDialogsTest, MessageBoxShowsTitleTextAndOneOkButtonAlsoWithoutAWindow) 
     EXPECT_EQ(title.toStdString(), "Keine Prüfung möglich !");
     EXPECT_EQ(text.toStdString(), "nsi ist offen oder nicht angeschlossen");
     EXPECT_EQ(buttons.size(), 1u);
+}
+
+// The question before a file is replaced: the user reads it, and a key
+// pressed without looking (Enter, Escape) must not say yes.
+TEST_F(QtDialogsTest, QuestionBoxAsksWithYesAndNoAndAnswersNoUnlessYesIsChosen) {
+    const bool german =
+        QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_de.qm");
+    struct Case {
+        const char *action;
+        bool answer;
+    };
+    for (const Case &c :
+         {Case{"yes", true}, Case{"no", false}, Case{"enter", false}, Case{"escape", false}}) {
+        SCOPED_TRACE(c.action);
+        QString title, text;
+        std::vector<QString> buttons;
+        ScriptedUser user({[&](QWidget *d) {
+            auto *box = qobject_cast<QMessageBox *>(d);
+            ASSERT_NE(box, nullptr);
+            title = box->windowTitle();
+            text = box->text();
+            buttons = buttonTexts(box);
+            const std::string action = c.action;
+            if (action == "yes") box->button(QMessageBox::Yes)->click();
+            if (action == "no") box->button(QMessageBox::No)->click();
+            if (action == "enter") box->defaultButton()->click();
+            if (action == "escape") box->escapeButton()->click();
+        }});
+        EXPECT_EQ(dialogs.questionBox("Datei ersetzen ?", "Die Datei „a.bmp“ gibt es schon."),
+                  c.answer);
+        EXPECT_TRUE(user.done());
+        EXPECT_EQ(title.toStdString(), "Datei ersetzen ?");
+        EXPECT_EQ(text.toStdString(), "Die Datei „a.bmp“ gibt es schon.");
+        ASSERT_EQ(buttons.size(), 2u);
+        if (german) {
+            std::sort(buttons.begin(), buttons.end());
+            EXPECT_EQ(buttons, (std::vector<QString>{"&Ja", "&Nein"}));
+        }
+    }
 }
 
 TEST_F(QtDialogsTest, InputBoxReturnsTheAnswerOrEmptyWhenCancelled) {

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 
 #include <cstdint>
@@ -34,6 +35,18 @@ protected:
 
     void SetUp() override { fp.session.startDirectory = dir.path() + "/"; }
 
+    // A test of a few line changes, switched off: the recording types have
+    // something to save.
+    void recordShortTest() {
+        RecordingStart start;
+        start.switchedOnUs = 5'000'000;
+        start.rtsOnUs = 5'000'010;
+        start.port = "COM5";
+        beginRecording(fp.session.recording, start);
+        fp.session.recording.changes = {{5'000'005, 0}, {5'000'020, dcdLevelBit}};
+        endRecording(fp.session.recording, nullptr, 5'100'000);
+    }
+
     // Strips drawn from cycles of different pulse counts, so that each strip
     // differs from the others and a strip saved in the wrong place shows.
     void drawCycles(int count) {
@@ -43,9 +56,13 @@ protected:
         }
     }
 
+    // The user agrees to replace a file of that name, if asked.
     void save(const std::string &path, int pattern) {
         fp.dialogs.saveAnswers.push_back({path, pattern});
-        saveStrips(fp.session.platform, fp.session.record, fp.session.startDirectory);
+        fp.dialogs.questionAnswers = {true};
+        saveStrips(fp.session.platform, fp.session.record, fp.session.recording,
+                   fp.session.startDirectory);
+        fp.dialogs.questionAnswers.clear();
     }
 
     // The file as ImageMagick decodes it, compared with strips 1..slots at
@@ -71,18 +88,22 @@ protected:
     }
 };
 
-TEST_F(SaveTest, TheDialogProposesTheStartFolderAndBothFormats) {
-    saveStrips(fp.session.platform, fp.session.record,
+TEST_F(SaveTest, TheDialogProposesTheStartFolderAndEveryFileType) {
+    saveStrips(fp.session.platform, fp.session.record, fp.session.recording,
                fp.session.startDirectory);  // cancelled: the fake dialog has no answer
     ASSERT_EQ(fp.dialogs.saves.size(), 1u);
     const auto &s = fp.dialogs.saves[0];
     EXPECT_EQ(s.title, "Bitte Dateiname und Format wählen");
     EXPECT_EQ(s.defaultPath, dir.path() + "/NS-Prüfstreifen");
-    ASSERT_EQ(s.patterns.size(), 2u);
+    ASSERT_EQ(s.patterns.size(), 4u);
     EXPECT_EQ(s.patterns[0].description, "Image (*.bmp)");
     EXPECT_EQ(s.patterns[0].pattern, "*.bmp");
     EXPECT_EQ(s.patterns[1].description, "Image (*.jpg)");
     EXPECT_EQ(s.patterns[1].pattern, "*.jpg");
+    EXPECT_EQ(s.patterns[2].description, "Aufzeichnung VCD (*.vcd)");
+    EXPECT_EQ(s.patterns[2].pattern, "*.vcd");
+    EXPECT_EQ(s.patterns[3].description, "Messwerte CSV (*.csv)");
+    EXPECT_EQ(s.patterns[3].pattern, "*.csv");
     EXPECT_EQ(s.preselected, 0);
     EXPECT_TRUE(fp.dialogs.boxes.empty()) << "cancel says nothing";
     EXPECT_TRUE(dir.names().empty()) << "cancel writes nothing";
@@ -158,19 +179,22 @@ TEST_F(SaveTest, TheBmpHeadersDescribeTheWholeExportPicture) {
     }
 }
 
-TEST_F(SaveTest, TheExtensionOfThePatternIsAlwaysAppended) {
+TEST_F(SaveTest, TheNameIsKeptAsTypedAndGetsTheExtensionOnlyWhenItLacksIt) {
     drawCycles(2);
     struct Case {
         std::string name;
         int pattern;
         std::string written;
     };
-    for (const Case &c : {Case{"a.bmp", 0, "a.bmp.bmp"}, Case{"b", 1, "b.jpg"},
-                          Case{"c.jpg", 0, "c.jpg.bmp"}, Case{"d", 0, "d.bmp"}}) {
+    for (const Case &c :
+         {Case{"a.bmp", 0, "a.bmp"}, Case{"b", 1, "b.jpg"}, Case{"c.jpg", 0, "c.jpg.bmp"},
+          Case{"d", 0, "d.bmp"}, Case{"E.JPG", 1, "E.JPG"}, Case{".bmp", 0, ".bmp.bmp"}}) {
         save(dir.file(c.name), c.pattern);
         EXPECT_FALSE(test::readBytes(dir.file(c.written)).empty()) << c.written;
     }
-    EXPECT_EQ(dir.names(), (std::vector<std::string>{"a.bmp.bmp", "b.jpg", "c.jpg.bmp", "d.bmp"}));
+    EXPECT_TRUE(fp.dialogs.questions.empty()) << "nothing was there to replace";
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{".bmp.bmp", "E.JPG", "a.bmp", "b.jpg",
+                                                     "c.jpg.bmp", "d.bmp"}));
     if (test::commandAvailable("identify")) {
         const auto r = test::runCommand("identify -format '%w %h %[jpeg:sampling-factor] %Q' " +
                                         test::shellQuoted(dir.file("b.jpg")));
@@ -178,10 +202,85 @@ TEST_F(SaveTest, TheExtensionOfThePatternIsAlwaysAppended) {
     }
 }
 
+// An existing file is replaced only when the user says so; "Nein" brings the
+// dialog back with the name as typed and the type chosen.
+TEST_F(SaveTest, AnExistingFileIsReplacedOnlyAfterTheUserAgrees) {
+    drawCycles(2);
+    recordShortTest();
+    const std::vector<std::uint8_t> earlier(100, 9);
+    struct Case {
+        const char *typed;
+        int pattern;
+        const char *existing;
+        std::vector<bool> answers;
+        // What the dialog is given back after "Nein": a name, or cancel.
+        const char *secondName;
+        const char *written;  // nullptr: nothing new
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"strips", 0, "strips.bmp", {true}, nullptr, nullptr, true},
+        {"strips.bmp", 0, "strips.bmp", {true}, nullptr, nullptr, true},
+        {"strips", 1, "strips.jpg", {false}, nullptr, nullptr, false},
+        {"strips", 2, "strips.vcd", {false}, "other", "other.vcd", false},
+        {"strips", 3, "strips.csv", {false, true}, "strips", nullptr, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " as " + std::to_string(c.pattern));
+        test::TempFolder folder;
+        test::writeBytes(folder.file(c.existing), earlier);
+        fp.dialogs = test::FakeDialogs{};
+        fp.dialogs.saveAnswers.push_back({folder.file(c.typed), c.pattern});
+        if (c.secondName) fp.dialogs.saveAnswers.push_back({folder.file(c.secondName), c.pattern});
+        fp.dialogs.questionAnswers.assign(c.answers.begin(), c.answers.end());
+        saveStrips(fp.session.platform, fp.session.record, fp.session.recording,
+                   fp.session.startDirectory);
+
+        ASSERT_EQ(fp.dialogs.questions.size(), c.answers.size());
+        for (const auto &q : fp.dialogs.questions) {
+            EXPECT_EQ(q.title, "Datei ersetzen ?");
+            EXPECT_EQ(q.text, std::string("Die Datei „") + c.existing +
+                                  "“ gibt es schon.\nSoll sie ersetzt werden?");
+        }
+        const std::size_t dialogs = c.answers.back() ? c.answers.size() : c.answers.size() + 1;
+        ASSERT_EQ(fp.dialogs.saves.size(), dialogs);
+        for (std::size_t i = 1; i < fp.dialogs.saves.size(); ++i) {
+            EXPECT_EQ(fp.dialogs.saves[i].defaultPath, folder.file(c.typed)) << "as typed";
+            EXPECT_EQ(fp.dialogs.saves[i].preselected, c.pattern) << "the type chosen";
+        }
+        EXPECT_EQ(test::readBytes(folder.file(c.existing)) != earlier, c.replaced);
+        std::vector<std::string> names{c.existing};
+        if (c.written) names.push_back(c.written);
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(folder.names(), names);
+        const bool saved = c.replaced || c.written;
+        ASSERT_EQ(fp.dialogs.boxes.size(), saved ? 1u : 0u) << "cancel says nothing";
+        if (saved) {
+            EXPECT_EQ(fp.dialogs.boxes[0].title, "Erfolg !");
+        }
+    }
+}
+
+TEST_F(SaveTest, BeforeAnyTestTheRecordingTypesHaveNothingToSave) {
+    drawCycles(2);
+    for (int pattern : {2, 3}) {
+        fp.dialogs.boxes.clear();
+        save(dir.file("recording"), pattern);
+        ASSERT_EQ(fp.dialogs.boxes.size(), 1u);
+        EXPECT_EQ(fp.dialogs.boxes[0].title, "Nichts zu speichern !");
+        EXPECT_EQ(fp.dialogs.boxes[0].text, "Seit dem Programmstart lief noch keine Prüfung");
+    }
+    EXPECT_TRUE(dir.names().empty());
+    // The pictures can be saved all the same.
+    save(dir.file("strips"), 0);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"strips.bmp"});
+}
+
 TEST_F(SaveTest, AFolderThatCannotBeWrittenGivesTheFailureMessage) {
     drawCycles(1);
+    recordShortTest();
     test::writeBytes(dir.file("plain"), {1, 2, 3});
-    for (int pattern : {0, 1}) {
+    for (int pattern : {0, 1, 2, 3}) {
         fp.dialogs.boxes.clear();
         save(dir.file("plain/strips"), pattern);
         ASSERT_EQ(fp.dialogs.boxes.size(), 1u);
@@ -193,11 +292,13 @@ TEST_F(SaveTest, AFolderThatCannotBeWrittenGivesTheFailureMessage) {
 
 TEST_F(SaveTest, AReadOnlyFolderKeepsItsFilesAndGivesTheFailureMessage) {
     drawCycles(2);
-    const std::vector<std::uint8_t> earlierBmp(1000, 3), earlierJpg(700, 4);
+    recordShortTest();
+    const std::vector<std::uint8_t> earlierBmp(1000, 3), earlierJpg(700, 4), earlierVcd(50, 1);
     test::writeBytes(dir.file("strips.bmp"), earlierBmp);
     test::writeBytes(dir.file("strips.jpg"), earlierJpg);
+    test::writeBytes(dir.file("strips.vcd"), earlierVcd);
     const int result = test::runWithReadOnlyFolder(dir.path(), [&] {
-        for (int pattern : {0, 1}) {
+        for (int pattern : {0, 1, 2, 3}) {
             fp.dialogs.boxes.clear();
             save(dir.file("strips"), pattern);
             const bool failed = fp.dialogs.boxes.size() == 1 &&
@@ -208,10 +309,11 @@ TEST_F(SaveTest, AReadOnlyFolderKeepsItsFilesAndGivesTheFailureMessage) {
         return 0;
     });
     if (result == test::cannotMount) GTEST_SKIP() << "cannot mount the folder read-only";
-    EXPECT_EQ(result, 0) << "1: BMP, 2: JPEG not reported as failed";
+    EXPECT_EQ(result, 0) << "1: BMP, 2: JPEG, 3: VCD, 4: CSV not reported as failed";
     EXPECT_EQ(test::readBytes(dir.file("strips.bmp")), earlierBmp);
     EXPECT_EQ(test::readBytes(dir.file("strips.jpg")), earlierJpg);
-    EXPECT_EQ(dir.names(), (std::vector<std::string>{"strips.bmp", "strips.jpg"}));
+    EXPECT_EQ(test::readBytes(dir.file("strips.vcd")), earlierVcd);
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"strips.bmp", "strips.jpg", "strips.vcd"}));
 }
 
 TEST_F(SaveTest, AWriteProtectedFileIsNotReplaced) {
@@ -346,7 +448,7 @@ TEST_F(SaveTest, WithoutTheExportPictureTheDialogStillOpensAndTheSaveFails) {
                       fp.sound,    fp.lines, fp.clock,  fp.system};
     Session session{platform, fp.record, fp.history, "", dir.path() + "/"};
     fp.dialogs.saveAnswers.push_back({dir.file("strips"), 0});
-    saveStrips(session.platform, session.record, session.startDirectory);
+    saveStrips(session.platform, session.record, session.recording, session.startDirectory);
     EXPECT_EQ(fp.dialogs.saves.size(), 1u);
     ASSERT_EQ(fp.dialogs.boxes.size(), 1u);
     EXPECT_EQ(fp.dialogs.boxes[0].title, failureTitle);

@@ -72,11 +72,11 @@ AfterTest measureAfterTest(LiveProgram &program) {
     test::TempFolder folder;
     out.bmpMs = timeEach(3, [&] {
         program.dialogs().saveAnswers.push_back({folder.file("strips"), 0});
-        saveStrips(session.platform, session.record, session.startDirectory);
+        saveStrips(session.platform, session.record, session.recording, session.startDirectory);
     });
     out.jpegMs = timeEach(3, [&] {
         program.dialogs().saveAnswers.push_back({folder.file("strips"), 1});
-        saveStrips(session.platform, session.record, session.startDirectory);
+        saveStrips(session.platform, session.record, session.recording, session.startDirectory);
     });
     const auto names = folder.names();
     out.bothSaved = std::count(names.begin(), names.end(), "strips.bmp") == 1 &&

@@ -124,6 +124,17 @@ void QtDialogs::messageBox(const std::string &title, const std::string &text) {
     box.exec();
 }
 
+bool QtDialogs::questionBox(const std::string &title, const std::string &text) {
+    QMessageBox box(QMessageBox::NoIcon, qs(title), qs(text), QMessageBox::Yes | QMessageBox::No,
+                    m_controls.window());
+    box.setTextFormat(Qt::PlainText);
+    // A key pressed by mistake must not replace a file.
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    box.setWindowModality(Qt::ApplicationModal);
+    return box.exec() == QMessageBox::Yes;
+}
+
 std::string QtDialogs::inputBox(const std::string &title, const std::string &prompt,
                                 const std::string &defaultText) {
     QInputDialog box(m_controls.window());

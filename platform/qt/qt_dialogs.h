@@ -14,6 +14,7 @@ public:
     // system has Qt's German translation.
     explicit QtDialogs(QtControls &controls);
     void messageBox(const std::string &title, const std::string &text) override;
+    bool questionBox(const std::string &title, const std::string &text) override;
     std::string inputBox(const std::string &title, const std::string &prompt,
                          const std::string &defaultText) override;
     SaveChoice saveDialog(const std::string &title, const std::string &defaultPath,

@@ -201,6 +201,17 @@ void FakeDialogs::messageBox(const std::string &title, const std::string &text) 
     if (onMessageBox) onMessageBox(boxes.back());
 }
 
+bool FakeDialogs::questionBox(const std::string &title, const std::string &text) {
+    questions.push_back({title, text});
+    if (questionAnswers.empty()) {
+        questionOverruns++;
+        return false;
+    }
+    const bool answer = questionAnswers.front();
+    questionAnswers.pop_front();
+    return answer;
+}
+
 std::string FakeDialogs::inputBox(const std::string &title, const std::string &prompt,
                                   const std::string &defaultText) {
     inputs.push_back({title, prompt, defaultText});

@@ -252,6 +252,7 @@ public:
     };
 
     void messageBox(const std::string &title, const std::string &text) override;
+    bool questionBox(const std::string &title, const std::string &text) override;
     std::string inputBox(const std::string &title, const std::string &prompt,
                          const std::string &defaultText) override;
     SaveChoice saveDialog(const std::string &title, const std::string &defaultPath,
@@ -271,6 +272,11 @@ public:
     std::deque<std::string> inputAnswers;
     int inputOverruns = 0;
     std::deque<SaveChoice> saveAnswers;
+    // Yes/no questions asked, and the answers in order; an exhausted script
+    // answers "Nein" and counts the overrun.
+    std::vector<Box> questions;
+    std::deque<bool> questionAnswers;
+    int questionOverruns = 0;
     // Supplies the print job of the dialog; unset means cancelled.
     std::function<std::unique_ptr<PrintJob>()> printAnswer;
     ProtocolLog protocol;
