@@ -62,9 +62,12 @@ bool switchTestOnAndDispatch(Session &session) {
     };
 
     // A port that could not be opened is no matter of the dial's wiring:
-    // the box says what holds it and what to do.
+    // the box says what holds it and what to do. The port this program
+    // still holds (a chart command ended the last capture without switching
+    // off) stays in use.
     const std::int64_t switchedOnUs = session.platform.clock.monotonicUs();
-    if (!lines.openContactPort(session.selectedPort))
+    if (!lines.openContactPort(session.selectedPort) &&
+        lines.lastOpenFailure().reason != PortRefusal::Reason::AlreadyOpen)
         return refuseTest(portRefusalText(session.selectedPort, lines.lastOpenFailure()));
     lines.setRts(true);
     const std::int64_t rtsOnUs = session.platform.clock.monotonicUs();

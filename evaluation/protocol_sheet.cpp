@@ -4,7 +4,6 @@
 #include "evaluation/protocol_sheet.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 
 #include "evaluation/dial_norms.h"
@@ -278,17 +277,6 @@ std::vector<std::string> markLines(const SetStatistics &s) {
 }
 
 }  // namespace
-
-std::string decimalText(double value, int places) {
-    char buffer[64];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, places);
-    std::string text(buffer, result.ptr);
-    std::replace(text.begin(), text.end(), '.', ',');
-    // A value that rounds to zero shows no sign.
-    if (text.front() == '-' && text.find_first_not_of("-0,") == std::string::npos) text.erase(0, 1);
-    return text;
-}
 
 ProtocolSheet protocolSheet(const CycleHistory &history, int norm, const ProtocolFacts &facts) {
     const std::vector<DialNorm> &norms = dialNorms();

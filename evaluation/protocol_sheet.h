@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/protocol_window.h"
 #include "strip/cycle_history.h"
+#include "strip/recording_text.h"
 
 namespace kvl {
 
@@ -21,8 +22,5 @@ struct ProtocolFacts {
 
 // The set in `history` judged against norm `norm` of dialNorms().
 ProtocolSheet protocolSheet(const CycleHistory &history, int norm, const ProtocolFacts &facts);
-
-// German decimal: a comma, `places` digits after it.
-std::string decimalText(double value, int places);
 
 }  // namespace kvl

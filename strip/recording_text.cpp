@@ -45,6 +45,8 @@ std::string decimalText(double value, int decimals) {
     std::string text(buffer, result.ptr);
     for (char &c : text)
         if (c == '.') c = ',';
+    // A value that rounds to zero shows no sign.
+    if (text.front() == '-' && text.find_first_not_of("-0,") == std::string::npos) text.erase(0, 1);
     return text;
 }
 
