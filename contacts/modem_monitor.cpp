@@ -167,13 +167,16 @@ void ModemMonitor::Core::follow() {
             tickLook();
             continue;
         }
-        // Only counters that count every change make a slipped change cheap
-        // to find and let the thread rest between ticks; elsewhere (no
-        // counters, or a driver that announces only some edges, as the 8250
-        // announces RI only when it goes inactive) each tick reads the
-        // status and comes every millisecond.
+        // At rest the thread looks less often: a change that the driver
+        // announces ends the wait at once anyway, and only one that slipped
+        // in just before a wait began waits for the tick. But a driver whose
+        // counters missed a change the status showed does not announce every
+        // edge (the 8250 signals RI only when it goes inactive, cdc_acm only
+        // while it is active): there the tick alone finds those, and stays
+        // at a millisecond.
         const std::chrono::microseconds wanted =
-            trusted && quietTicks >= quietTicksBeforeRest ? restTick : tick;
+            timing.trust != CounterTrust::Dropped && quietTicks >= quietTicksBeforeRest ? restTick
+                                                                                        : tick;
         if (wanted != tickAsked) {
             source->setTick(wanted);
             tickAsked = wanted;

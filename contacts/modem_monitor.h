@@ -29,14 +29,15 @@ namespace kvl {
 // waiting on the adapter.
 class ModemMonitor {
 public:
-    // Between the driver's notices the monitor looks at the change counters
-    // once per tick. Right before each wait it reads them too, so a change
-    // is missed by the driver's notice only if it comes in the microseconds
-    // between that read and the driver starting to wait; the tick finds such
-    // a change. Each look also confirms the journal complete up to its
-    // instant, which the capture's passes need to move on while the lines
-    // hold still. While the lines change (bounces come in bursts) the tick
-    // is short: a change that slipped past a wait is found within it.
+    // Between the driver's notices the monitor looks once per tick: at the
+    // change counters alone where they have proved that they count, else at
+    // the status. Right before each wait it reads the counters too, so a
+    // change is missed by the driver's notice only if it comes in the
+    // microseconds between that read and the driver starting to wait; the
+    // tick finds such a change, and the changes a driver never announces. Each look also confirms
+    // the journal complete up to its instant, which the capture's passes need to move on while the
+    // lines hold still. While the lines change (bounces come in bursts) the tick is short: a change
+    // that slipped past a wait is found within it.
     static constexpr std::chrono::microseconds tick{1000};
     // Once the lines have held still for this many ticks in a row, the tick
     // is restTick: each wake-up costs processor time, and the journal
