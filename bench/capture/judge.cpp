@@ -36,22 +36,45 @@ std::int64_t firstTickSeeing(std::int64_t us) {
 // Pairs the k-th change of a line in the journal with its k-th played edge.
 std::vector<TimedEdge> pairEdges(ModemLine line, const TestRun &run, double lateMs,
                                  const StallWitness &witness, GridFigures &into) {
-    std::vector<std::int64_t> played;
+    struct Change {
+        std::int64_t us;
+        bool level;
+    };
+    std::vector<Change> played;
     int bits = TIOCM_CD;  // the driver's lines at rest
     for (const PlayedEdge &e : run.script) {
-        if ((bits ^ e.bits) & tiocmBit(line)) played.push_back(e.atUs - run.zeroUs);
+        if ((bits ^ e.bits) & tiocmBit(line))
+            played.push_back({e.atUs - run.zeroUs, (e.bits & tiocmBit(line)) != 0});
         bits = e.bits;
     }
-    std::vector<std::int64_t> journalled;
+    std::vector<Change> journalled;
     for (std::size_t i = 1; i < run.journal.size(); ++i)
         if ((run.journal[i].levels ^ run.journal[i - 1].levels) & levelBit(line))
-            journalled.push_back(run.journal[i].atUs - run.zeroUs);
+            journalled.push_back(
+                {run.journal[i].atUs - run.zeroUs, (run.journal[i].levels & levelBit(line)) != 0});
+    // Each journalled change stands for the latest played edge to its level
+    // at or before it: flips faster than a driver's status packets or a
+    // poll are never seen, and the changes seen are paired with the edges
+    // that made them. A change timed before any such edge (flips spread over
+    // the span they came in) stands for the next one.
+    std::vector<std::pair<std::size_t, std::int64_t>> pairs;
+    std::size_t next = 0;
+    for (const Change &j : journalled) {
+        std::size_t found = played.size();
+        for (std::size_t m = next; m < played.size() && played[m].us <= j.us; ++m)
+            if (played[m].level == j.level) found = m;
+        for (std::size_t m = next; found == played.size() && m < played.size(); ++m)
+            if (played[m].level == j.level) found = m;
+        if (found == played.size()) continue;
+        pairs.push_back({found, j.us});
+        next = found + 1;
+    }
     std::vector<TimedEdge> edges;
-    for (std::size_t k = 0; k < played.size() && k < journalled.size(); ++k) {
-        edges.push_back({played[k], journalled[k]});
-        const std::int64_t edgeUs = played[k] + run.zeroUs;
+    for (const auto &[k, journalUsFromZero] : pairs) {
+        edges.push_back({played[k].us, journalUsFromZero});
+        const std::int64_t edgeUs = played[k].us + run.zeroUs;
         const std::int64_t noticedUs = noticeUs(run.model, edgeUs);
-        const std::int64_t journalUs = journalled[k] + run.zeroUs;
+        const std::int64_t journalUs = journalUsFromZero + run.zeroUs;
         const double fromEdge = static_cast<double>(journalUs - edgeUs) / 1000.0;
         const double fromNotice = static_cast<double>(journalUs - noticedUs) / 1000.0;
         into.latencyMs.push_back(fromEdge);
