@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "strip/cycle_history.h"
+#include "measure/cycle_history.h"
 
 namespace kvl {
 

@@ -5,9 +5,9 @@
 
 #include <string>
 
+#include "measure/cycle_history.h"
 #include "platform/clock.h"
 #include "platform/protocol_window.h"
-#include "strip/cycle_history.h"
 #include "strip/recording_text.h"
 
 namespace kvl {

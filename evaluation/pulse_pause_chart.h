@@ -2,8 +2,8 @@
 // Korvalin dial tester - the pulse/pause times chart.
 #pragma once
 
+#include "measure/cycle_history.h"
 #include "platform/picture.h"
-#include "strip/cycle_history.h"
 
 namespace kvl {
 

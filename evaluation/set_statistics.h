@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "strip/cycle_history.h"
+#include "measure/cycle_history.h"
 
 namespace kvl {
 

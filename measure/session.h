@@ -7,11 +7,11 @@
 
 #include <string>
 
+#include "measure/cycle_history.h"
 #include "measure/measurement_display.h"
 #include "measure/pulse_record.h"
 #include "measure/test_recording.h"
 #include "platform/platform.h"
-#include "strip/cycle_history.h"
 
 namespace kvl {
 

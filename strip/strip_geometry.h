@@ -3,6 +3,8 @@
 // and where the strips stand side by side.
 #pragma once
 
+#include "measure/cycle_history.h"
+
 namespace kvl::strip {
 
 constexpr int width = 1400;
@@ -12,11 +14,13 @@ constexpr int height = 150;
 constexpr int timeOffset = 100;
 // The strip views stand this far apart in the scroll area.
 constexpr int viewPitch = 1450;
-// The saved picture stacks ten strips with a black gap of 10 rows under each.
-constexpr int exportRowPitch = 160;
-constexpr int exportWidth = 1400;
-constexpr int exportHeight = 1600;
-constexpr int slots = 10;
+// One strip view for each cycle of a set.
+constexpr int slots = cyclesPerSet;
+// The saved picture stacks the strips with a black gap of 10 rows under each.
+constexpr int exportGap = 10;
+constexpr int exportRowPitch = height + exportGap;
+constexpr int exportWidth = width;
+constexpr int exportHeight = slots * exportRowPitch;
 
 // The slot after `slot`: 1 to 10, wrapping from 10 (or anything out of
 // range) back to 1.

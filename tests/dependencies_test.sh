@@ -49,7 +49,10 @@ forbid "only measure/ and app/ include the session" 'measure/session\.h' \
 forbid "the pulse record includes no other folder" '(measure|strip|evaluation|app|contacts)/' \
     measure/pulse_record.h
 forbid "the cycle history includes only the pulse record" \
-    '(strip|evaluation|app|contacts)/|measure/session' strip/cycle_history.h
+    '(strip|evaluation|app|contacts)/|measure/session' measure/cycle_history.h
+# The records live together in measure/, which the drawing folders read:
+# measure/ never includes them back.
+forbid "measure/ includes nothing of the drawing folders" '(strip|evaluation|reference)/' measure
 
 [ $failed -eq 0 ] && echo "every folder depends in one direction"
 exit $failed

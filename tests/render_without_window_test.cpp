@@ -9,7 +9,7 @@
 
 #include "evaluation/pulse_pause_chart.h"
 #include "evaluation/running_time_chart.h"
-#include "strip/cycle_history.h"
+#include "measure/cycle_history.h"
 #include "strip/render_strip.h"
 #include "tests/support/strip_cycles.h"
 

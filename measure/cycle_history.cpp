@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - the nsi times of the cycles of strips 1 to 10.
-#include "strip/cycle_history.h"
+#include "measure/cycle_history.h"
 
 #include "platform/clock.h"
-#include "strip/strip_geometry.h"
 
 namespace kvl {
 namespace {
@@ -32,7 +31,7 @@ CycleEdges edgesOf(const PulseRecord &r, std::int32_t count) {
 StoredCycle keepCycle(CycleHistory &h, const PulseRecord &r) {
     StoredCycle stored;
     const int n = r.stripSlot;
-    if (n < 1 || n > strip::slots) return stored;
+    if (n < 1 || n > cyclesPerSet) return stored;
 
     if (n == 1 || !h.cycleCounts) {
         // A set also begins anew when its first strip could not be drawn right
@@ -58,9 +57,9 @@ StoredCycle keepCycle(CycleHistory &h, const PulseRecord &r) {
     h.slotCounts[n] = counts[n];
     h.slotEdges[n] = edgesOf(r, counts[n]);
 
-    if (n != strip::slots) return stored;
-    for (int k = 1; k <= strip::slots; ++k) h.setCount += counts[k];
-    if (h.setCount != strip::slots * counts[1]) return stored;
+    if (n != cyclesPerSet) return stored;
+    for (int k = 1; k <= cyclesPerSet; ++k) h.setCount += counts[k];
+    if (h.setCount != cyclesPerSet * counts[1]) return stored;
 
     h.setCount = counts[1];
     h.cycleCounts.reset();

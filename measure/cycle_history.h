@@ -10,6 +10,9 @@
 
 namespace kvl {
 
+// A set is the cycles of strips 1 to 10, side by side.
+constexpr int cyclesPerSet = 10;
+
 // The journal's microsecond instants of one stored cycle (monotonic clock,
 // absolute): the ticks of cycleTimes are what the charts draw, these are
 // what the test protocol computes its figures from, so that its means and
@@ -31,17 +34,17 @@ struct CycleEdges {
 // ten-cycle charts and the test protocol while a set is accepted.
 struct CycleHistory {
     // Index 1..10 is the strip slot; index 0 is not used.
-    std::array<std::array<std::int32_t, nsiSlots>, 11> cycleTimes{};
+    std::array<std::array<std::int32_t, nsiSlots>, cyclesPerSet + 1> cycleTimes{};
     // Made anew when the first cycle of a set is stored, released (empty)
     // when a set is accepted.
-    std::optional<std::array<std::int32_t, 11>> cycleCounts;
+    std::optional<std::array<std::int32_t, cyclesPerSet + 1>> cycleCounts;
     // The transition count of the cycle each slot holds, kept for as long as
     // the slot keeps that cycle: an accepted set may mix counts (only their
     // sum is checked), and the charts must know where each cycle's own times
     // end. Index 0 is not used.
-    std::array<std::int32_t, 11> slotCounts{};
+    std::array<std::int32_t, cyclesPerSet + 1> slotCounts{};
     // The edges of the cycle each slot holds, beside its ticks. Index 0 is not used.
-    std::array<CycleEdges, 11> slotEdges{};
+    std::array<CycleEdges, cyclesPerSet + 1> slotEdges{};
     std::int32_t setCount = 0;
 };
 
