@@ -39,7 +39,7 @@ int runProgram(int argc, char **argv) {
     PulseRecord record;
     CycleHistory history;
     WindowMeasurementDisplay display(controls);
-    Session session{platform, record, history, {}, {}, drawStrip, &display};
+    Session session{platform, record, history, {}, {}, display};
 
     if (startSequence(session) == StartOutcome::Running) runEventLoop(session);
     return shutDown(session);

@@ -3,6 +3,8 @@
 // measuring sees them.
 #include "app/window_measurement_display.h"
 
+#include "app/draw_strip.h"
+
 #include "platform/catalogue.h"
 #include "platform/events.h"
 
@@ -68,6 +70,10 @@ void WindowMeasurementDisplay::disableTenCycleEvaluation() {
 
 void WindowMeasurementDisplay::repaintStripNow(int slot) {
     m_controls.repaintNow(ctl::stripView(slot));
+}
+
+void WindowMeasurementDisplay::showCycleStrip(Session &session) {
+    drawStrip(session);
 }
 
 void WindowMeasurementDisplay::repaintWindowNow() {

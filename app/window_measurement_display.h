@@ -21,6 +21,8 @@ public:
     void disableTenCycleEvaluation() override;
     void repaintStripNow(int slot) override;
     void repaintWindowNow() override;
+    // drawStrip (app/draw_strip.h).
+    void showCycleStrip(Session &session) override;
 
 private:
     Controls &m_controls;

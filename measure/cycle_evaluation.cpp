@@ -55,7 +55,7 @@ std::int32_t closedPercentOf(std::int32_t closedSum, std::int32_t openSum) {
 
 void evaluateCycle(Session &session) {
     PulseRecord &record = session.record;
-    MeasurementDisplay &display = *session.display;
+    MeasurementDisplay &display = session.display;
     const int count = record.nsiCount;
     // The sentinel goes to index count; the capture never lets count pass the last slot.
     if (count < 1 || count > nsiSlots - 1) return;
@@ -85,8 +85,7 @@ void evaluateCycle(Session &session) {
     display.showClosedPercent(std::to_string(record.closedPercent), record.closedPercent);
 
     recordCycle(session.recording, record, session.platform.clock.localDateTime());
-    // Sideways into the window's strip drawing, set by whoever made the session.
-    session.drawStrip(session);
+    display.showCycleStrip(session);
     checkEvaluability(session);
 
     record.openSum = 0;

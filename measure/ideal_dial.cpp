@@ -47,7 +47,7 @@ void writeIdealCycle(PulseRecord &record) {
 
 void showIdealDial(Session &session) {
     PulseRecord &record = session.record;
-    MeasurementDisplay &display = *session.display;
+    MeasurementDisplay &display = session.display;
 
     display.disableTenCycleEvaluation();
     record.demoMode = 1;
@@ -68,9 +68,9 @@ void showIdealDial(Session &session) {
 
     // No window events are taken between the strips, so each one is painted
     // at once or the user would only ever see the last. The strips are drawn
-    // and shown by the window's drawStrip, which the session carries.
+    // and shown by the window.
     for (int strip = 0; strip < demoStrips; ++strip) {
-        session.drawStrip(session);
+        display.showCycleStrip(session);
         display.repaintStripNow(record.stripSlot);
     }
     record.demoMode = 0;

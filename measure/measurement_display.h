@@ -7,13 +7,15 @@
 
 namespace kvl {
 
+struct Session;
+
 enum class Contact { Nsi, Nsr, Nsa };
 
 // Digit lamps 1 to 12; 11 and 12 count the pulses that no digit has.
 constexpr int digitLampCount = 12;
 
 // The lamps, readouts and sliders that the capture, the evaluation and the
-// demonstration set, and the toggle the capture watches. They are controls
+// demonstration set, the toggle the capture watches, and the strips. They are controls
 // of the window, whose numbers only app/ knows: the window implements this
 // (app/window_measurement_display.h) and whoever assembles the session hands
 // it over.
@@ -37,6 +39,11 @@ public:
     virtual void repaintStripNow(int slot) = 0;
     // Paints the whole window at once, before the thread is held for a while.
     virtual void repaintWindowNow() = 0;
+    // The finished cycle of the session's record as the window shows it:
+    // tone, strip, cycle history, strip view and scroll position. The
+    // evaluation and the demonstration call it in the middle of their own
+    // work, where a cycle's road puts it.
+    virtual void showCycleStrip(Session &session) = 0;
 };
 
 }  // namespace kvl

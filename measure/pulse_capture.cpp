@@ -90,7 +90,7 @@ void emptyCycle(Session &session, CaptureState &state, std::int32_t now) {
     state.nsiChangesAtCycleStart = state.journalNsiChanges;
     state.nsiTaken = 0;
     if (state.spoiled && tickDiff(now, state.spoiledSince) > 0) state.spoiled = false;
-    resetDigitLamps(*session.display);
+    resetDigitLamps(session.display);
 }
 
 // The steps of one pass. `now` is the tick the step stands at: the tick
@@ -116,7 +116,7 @@ void takeNsa(Session &session, CaptureState &state, int level, std::int32_t now,
     }
     record.nsaTimes[record.nsaCount] = now;
     record.nsaEdgeUs[record.nsaCount] = edgeUs;
-    session.display->showContact(Contact::Nsa, level);
+    session.display.showContact(Contact::Nsa, level);
     record.nsaState = level;
     record.nsaCount++;
     record.nsaAbsent = 0;
@@ -133,7 +133,7 @@ void takeNsr(Session &session, int level, std::int32_t now, std::int64_t edgeUs)
         record.nsrEdgeUs[record.nsrCount] = edgeUs;
         record.nsrCount++;
     }
-    session.display->showContact(Contact::Nsr, level);
+    session.display.showContact(Contact::Nsr, level);
     record.nsrState = level;
 }
 
@@ -146,7 +146,7 @@ void takeNsi(Session &session, CaptureState &state, int first, int second, std::
     if (second != first || second == record.nsiState) return;
 
     record.nsiState = second;
-    session.display->showContact(Contact::Nsi, second);
+    session.display.showContact(Contact::Nsi, second);
     state.lastNsiChange = now;
     state.nsiTaken++;
 
@@ -163,7 +163,7 @@ void takeNsi(Session &session, CaptureState &state, int first, int second, std::
     record.nsiTimes[record.nsiCount] = now;
     record.nsiEdgeUs[record.nsiCount] = edgeUs;
     record.nsiCount++;
-    lightDigitLamp(*session.display, record.nsiCount);
+    lightDigitLamp(session.display, record.nsiCount);
 }
 
 // True when the cycle was evaluated: that holds the thread for a while
@@ -204,7 +204,7 @@ bool endCycleIfQuiet(Session &session, CaptureState &state, std::int32_t now) {
 std::optional<int> endingControl(Session &session, const WindowEvent &event) {
     if (event.kind == WindowEvent::Kind::Control && event.control != WindowEvent::windowItself)
         return event.control;
-    return session.display->releasedToggle();
+    return session.display.releasedToggle();
 }
 
 // Without a journal (a port whose driver keeps none) the lines can only be
@@ -371,7 +371,7 @@ int replayJournal(Session &session, CaptureState &state, const LineJournal &jour
 
 int runCapture(Session &session) {
     PulseRecord &record = session.record;
-    MeasurementDisplay &display = *session.display;
+    MeasurementDisplay &display = session.display;
 
     record.nsaAbsent = 1;
     record.nsaState = 0;

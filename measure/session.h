@@ -23,14 +23,9 @@ struct Session {
     std::string selectedPort;
     // The working directory at start-up, ending in the path separator.
     std::string startDirectory;
-    // drawStrip of the window (app/draw_strip.h): tone, strip, cycle history,
-    // strip view and scroll position. The cycle evaluation and the
-    // demonstration call it in the middle of their own work, where a cycle's
-    // road puts it, but what it shows belongs to the window, which this
-    // folder does not know; so whoever assembles the session sets it.
-    void (*drawStrip)(Session &) = nullptr;
-    // The lamps, readouts and toggle of the window, for the same reason.
-    MeasurementDisplay *display = nullptr;
+    // What the measuring shows goes to the window, which this folder does not
+    // know: lamps, readouts, the toggle and a finished cycle's strip.
+    MeasurementDisplay &display;
     // The norm the test protocol is judged against (an index into
     // dialNorms()); the user's choice lasts until the program ends.
     int protocolNorm = 0;

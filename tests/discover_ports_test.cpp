@@ -209,7 +209,7 @@ TEST(DiscoverPortsOverTerminals, FoundPortIsFreeAfterwards) {
     FakePlatform fake;
     Platform platform{fake.controls, fake.pictures, fake.events, fake.dialogs,
                       fake.sound,    lines,         fake.clock,  fake.system};
-    Session session{platform, fake.record, fake.history, "", "/home/user/dials/"};
+    Session session{platform, fake.record, fake.history, "", "/home/user/dials/", fake.display};
 
     discoverPorts(session.platform, session.selectedPort);
 

@@ -252,7 +252,7 @@ TEST_F(StripTest, StripThatCannotBeMadeIsNeitherStoredNorShown) {
     RefusingPictureStore refusing;
     Platform platform{fp.controls, refusing, fp.events, fp.dialogs,
                       fp.sound,    fp.lines, fp.clock,  fp.system};
-    Session session{platform, fp.record, fp.history, "", "/tmp/"};
+    Session session{platform, fp.record, fp.history, "", "/tmp/", fp.display};
     test::fillMeasuredCycle(fp.record, test::idealPulses(5), 0, 600);
     fp.record.stripSlot = 3;
     fp.controls.setScrollInnerWidth(ctl::stripScrollArea, 3 * 1450);

@@ -544,7 +544,7 @@ TEST(EvaluationCharts, ChartThatCannotBeMadeStillTakesTheStripsPlace) {
         RefusingPictureStore refusing;
         Platform platform{fp.controls, refusing, fp.events, fp.dialogs,
                           fp.sound,    fp.lines, fp.clock,  fp.system};
-        Session session{platform, fp.record, fp.history, "", "/home/user/dials/"};
+        Session session{platform, fp.record, fp.history, "", "/home/user/dials/", fp.display};
         k.draw(session);
         EXPECT_TRUE(fp.controls.isVisible(k.view));
         EXPECT_FALSE(fp.controls.isVisible(k.otherView));

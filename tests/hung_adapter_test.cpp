@@ -235,8 +235,7 @@ TEST_F(HungAdapter, SwitchingOnTellsThatNoTestIsPossible) {
     SerialContactLines contactLines = lines();
     Platform platform{fake.controls, fake.pictures, fake.events, fake.dialogs,
                       fake.sound,    contactLines,  fake.clock,  fake.system};
-    Session session{platform,  fake.record,  fake.history, "COM5", "/home/user/dials/",
-                    drawStrip, &fake.display};
+    Session session{platform, fake.record, fake.history, "COM5", "/home/user/dials/", fake.display};
     fake.controls.at(ctl::testToggle).state = 1;
 
     const milliseconds took = timeOf([&] { dispatchControl(session, ctl::testToggle); });
@@ -260,7 +259,7 @@ TEST_F(HungAdapter, TheProbeDoesNotWaitForAHungAdapter) {
     SerialContactLines contactLines = lines();
     Platform platform{fake.controls, fake.pictures, fake.events, fake.dialogs,
                       fake.sound,    contactLines,  fake.clock,  fake.system};
-    Session session{platform, fake.record, fake.history, "", "/home/user/dials/"};
+    Session session{platform, fake.record, fake.history, "", "/home/user/dials/", fake.display};
     const milliseconds took =
         timeOf([&] { discoverPorts(session.platform, session.selectedPort); });
     std::printf("[ measure  ] probe of a hung adapter: %lld ms\n",
@@ -321,8 +320,7 @@ TEST_F(HungAdapter, SwitchingOnWhileTheLastAdapterStillHangsSaysSo) {
     ASSERT_TRUE(m_adapter.awaitHangingRequest(settleTime));
     Platform platform{fake.controls, fake.pictures, fake.events, fake.dialogs,
                       fake.sound,    contactLines,  fake.clock,  fake.system};
-    Session session{platform,  fake.record,  fake.history, "COM5", "/home/user/dials/",
-                    drawStrip, &fake.display};
+    Session session{platform, fake.record, fake.history, "COM5", "/home/user/dials/", fake.display};
     fake.controls.at(ctl::testToggle).state = 1;
 
     const milliseconds took = timeOf([&] { dispatchControl(session, ctl::testToggle); });

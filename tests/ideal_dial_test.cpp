@@ -48,8 +48,7 @@ struct DemoSession {
     Platform platform{controls,   fake.pictures, fake.events, fake.dialogs,
                       fake.sound, fake.lines,    fake.clock,  fake.system};
     WindowMeasurementDisplay display{controls};
-    Session session{platform,  fake.record, fake.history, "", "/home/user/dials/",
-                    drawStrip, &display};
+    Session session{platform, fake.record, fake.history, "", "/home/user/dials/", display};
 };
 
 TEST(IdealDial, WritesAPerfectDigitZeroAndShowsItTenTimes) {

@@ -171,8 +171,8 @@ protected:
         test::presetInitialWindow(fake.controls);
         Platform platform{fake.controls, fake.pictures, fake.events, fake.dialogs,
                           fake.sound,    contactLines,  fake.clock,  fake.system};
-        Session session{platform,  fake.record,  fake.history, "COM5", "/home/user/dials/",
-                        drawStrip, &fake.display};
+        Session session{platform, fake.record,         fake.history,
+                        "COM5",   "/home/user/dials/", fake.display};
         fake.controls.at(ctl::testToggle).state = 1;
         dispatchControl(session, ctl::testToggle);
         std::vector<std::pair<std::string, std::string>> boxes;
@@ -187,7 +187,7 @@ protected:
         test::FakePlatform fake;
         Platform platform{fake.controls, fake.pictures, fake.events, fake.dialogs,
                           fake.sound,    contactLines,  fake.clock,  fake.system};
-        Session session{platform, fake.record, fake.history, "", "/home/user/dials/"};
+        Session session{platform, fake.record, fake.history, "", "/home/user/dials/", fake.display};
         discoverPorts(session.platform, session.selectedPort);
         std::vector<std::string> texts;
         for (const auto &box : fake.dialogs.boxes) texts.push_back(box.text);

@@ -115,7 +115,7 @@ protected:
     Platform platform{controls, pictures, fake.events, fake.dialogs,
                       sound,    lines,    fake.clock,  system};
     WindowMeasurementDisplay display{controls};
-    Session session{platform, fake.record, fake.history, "", "", drawStrip, &display};
+    Session session{platform, fake.record, fake.history, "", "", display};
     bool windowExistedAtDiscovery = true;
     int stripSlotAtDemo = -1;
 };

@@ -144,7 +144,7 @@ TEST(CycleHistory, ControlsSwitchInCatalogueOrderAndTheBeepComesLast) {
     LoggingSound sound(log);
     Platform platform{controls, fp.pictures, fp.events, fp.dialogs,
                       sound,    fp.lines,    fp.clock,  fp.system};
-    Session session{platform, fp.record, fp.history, "", "/tmp/"};
+    Session session{platform, fp.record, fp.history, "", "/tmp/", fp.display};
     test::fillDemoCycle(fp.record);
     for (int n = 1; n <= 10; ++n) {
         fp.record.stripSlot = n;

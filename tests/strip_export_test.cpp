@@ -446,7 +446,7 @@ TEST_F(SaveTest, WithoutTheExportPictureTheDialogStillOpensAndTheSaveFails) {
     NoExportPicture store;
     Platform platform{fp.controls, store,    fp.events, fp.dialogs,
                       fp.sound,    fp.lines, fp.clock,  fp.system};
-    Session session{platform, fp.record, fp.history, "", dir.path() + "/"};
+    Session session{platform, fp.record, fp.history, "", dir.path() + "/", fp.display};
     fp.dialogs.saveAnswers.push_back({dir.file("strips"), 0});
     saveStrips(session.platform, session.record, session.recording, session.startDirectory);
     EXPECT_EQ(fp.dialogs.saves.size(), 1u);

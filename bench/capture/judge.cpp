@@ -137,15 +137,21 @@ std::vector<std::int64_t> dialTicks(const std::int32_t *ticks, int count, std::i
 
 // What the program's own evaluation makes of the ideal sampler's ticks.
 PulseRecord evaluatedIdeal(const test::IdealCycle &cycle) {
+    // The figures alone: no strip is drawn.
+    struct FiguresOnly : WindowMeasurementDisplay {
+        using WindowMeasurementDisplay::WindowMeasurementDisplay;
+        void showCycleStrip(Session &) override {}
+    };
     static test::FakePlatform fake;
-    fake.session.drawStrip = [](Session &) {};
+    static FiguresOnly display{fake.controls};
+    static Session session{fake.platform, fake.record, fake.history, "", "", display};
     PulseRecord &r = fake.record;
     r.nsiCount = static_cast<int>(cycle.nsi.size());
     for (int i = 0; i < r.nsiCount; ++i) r.nsiTimes[i] = cycle.nsi[i];
     r.openSum = 0;
     r.closedSum = 0;
     r.cycleEvaluated = 0;
-    evaluateCycle(fake.session);
+    evaluateCycle(session);
     return r;
 }
 

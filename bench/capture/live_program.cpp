@@ -29,14 +29,18 @@ namespace kvl::bench {
 
 namespace {
 
-// Where the evaluations of the running test go; the strip hook of the session
-// is a plain function.
+// Where the evaluations of the running test go.
 std::vector<PulseRecord> *evaluationsNow = nullptr;
 
-void noteEvaluationAndDrawStrip(Session &session) {
-    if (evaluationsNow) evaluationsNow->push_back(session.record);
-    drawStrip(session);
-}
+// The window's display, noting each evaluated cycle before its strip is drawn.
+class NotingDisplay : public WindowMeasurementDisplay {
+public:
+    using WindowMeasurementDisplay::WindowMeasurementDisplay;
+    void showCycleStrip(Session &session) override {
+        if (evaluationsNow) evaluationsNow->push_back(session.record);
+        WindowMeasurementDisplay::showCycleStrip(session);
+    }
+};
 
 // Stands between the capture and the real event wait. At each look of the
 // window thread it notes the processor time at the phase boundaries, and
@@ -147,8 +151,8 @@ struct LiveProgram::Parts {
     CycleHistory history;
     Recorder recorder{qtEvents, session, driver};
     Platform platform{controls, pictures, recorder, dialogs, sound, lines, clock, system};
-    WindowMeasurementDisplay display{controls};
-    Session session{platform, record, history, {}, {}, noteEvaluationAndDrawStrip, &display};
+    NotingDisplay display{controls};
+    Session session{platform, record, history, {}, {}, display};
     StartUpTimes startUp;
 };
 

@@ -415,7 +415,7 @@ struct FakePlatform {
     PulseRecord record;
     CycleHistory history;
     WindowMeasurementDisplay display{controls};
-    Session session{platform, record, history, "", "/home/user/dials/", drawStrip, &display};
+    Session session{platform, record, history, "", "/home/user/dials/", display};
 };
 
 }  // namespace kvl::test

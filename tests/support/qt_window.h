@@ -48,7 +48,7 @@ struct QtWindowSession {
     PulseRecord record;
     CycleHistory history;
     WindowMeasurementDisplay display{controls};
-    Session session{platform, record, history, "", "/home/user/dials/", drawStrip, &display};
+    Session session{platform, record, history, "", "/home/user/dials/", display};
 };
 
 // What a control is, read from its widget (the program itself never asks):
