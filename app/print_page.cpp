@@ -12,16 +12,11 @@ namespace {
 
 constexpr const char *jobName = "Korvalin";
 
-// The texts come from the list the user sees, so the page shows what the window shows.
-DialTableText listedDialTable(const Controls &controls) {
+// The table's own data, from which the window's list is filled too.
+DialTableText knownDialTable() {
     DialTableText table;
-    const int columns = static_cast<int>(dialColumns.size());
-    for (int c = 0; c < columns; ++c)
-        table.titles.push_back(controls.listColumnTitle(ctl::dialTable, c));
-    for (int r = 0; r <= dialRowLast; ++r) {
-        std::vector<std::string> &cells = table.rows.emplace_back();
-        for (int c = 0; c < columns; ++c) cells.push_back(controls.listCell(ctl::dialTable, r, c));
-    }
+    for (const DialColumn &column : dialColumns) table.titles.emplace_back(column.title);
+    for (std::string_view row : dialRows) table.rows.push_back(splitDialRow(row));
     return table;
 }
 
@@ -41,8 +36,7 @@ void printPage(Session &session) {
         // event loop meanwhile.
         if (helpLayout)
             renderHelpPage(*page, platform.pictures.find(pic::wiringPicture),
-                           platform.pictures.find(pic::relayInterfacePicture),
-                           listedDialTable(platform.controls));
+                           platform.pictures.find(pic::relayInterfacePicture), knownDialTable());
         else
             renderStripsPage(*page, currentStrips(session.platform.pictures, session.record));
         job->endDrawing();

@@ -73,8 +73,6 @@ public:
     virtual void setScrollInnerWidth(int id, int width) = 0;
     virtual void setScrollPosition(int id, int x) = 0;
     virtual void addListRow(int id, const std::vector<std::string> &cells) = 0;
-    virtual std::string listColumnTitle(int id, int column) const = 0;
-    virtual std::string listCell(int id, int row, int column) const = 0;
 };
 
 }  // namespace kvl

@@ -33,8 +33,12 @@ protected:
             fake.controls.addListColumn(ctl::dialTable, std::string(column.title), column.width);
         fillDialTable(fake.controls);
     }
-    std::string cell(int row, int column) const {
-        return fake.controls.listCell(ctl::dialTable, row, column);
+    // The cell as the list holds it; empty where it has none.
+    std::string cell(int row, int column) {
+        const auto &rows = fake.controls.at(ctl::dialTable).rows;
+        if (row < 0 || row >= static_cast<int>(rows.size())) return {};
+        const auto &cells = rows[row];
+        return column >= 0 && column < static_cast<int>(cells.size()) ? cells[column] : "";
     }
     test::FakePlatform fake;
 };

@@ -243,7 +243,7 @@ TEST_F(MainWindowTest, DialTableHasItsSevenColumnsWithTitlesAndWidths) {
     auto *table = qobject_cast<QTableWidget *>(widget(ctl::dialTable));
     ASSERT_NE(table, nullptr);
     for (int c = 0; c < 7; ++c) {
-        EXPECT_EQ(window.controls.listColumnTitle(ctl::dialTable, c), columns[c].first);
+        EXPECT_EQ(test::listColumnTitle(window.controls, ctl::dialTable, c), columns[c].first);
         EXPECT_EQ(table->columnWidth(c), columns[c].second) << columns[c].first;
     }
 }

@@ -217,12 +217,13 @@ TEST_F(QtControlsTest, ListRowsAndCellsReadBackByRowAndColumn) {
     for (const Cell &c : {Cell{0, 0, ""}, Cell{0, 2, ""}, Cell{1, 0, "W48/W49"}, Cell{1, 1, "ge"},
                           Cell{1, 2, ""}, Cell{2, 2, "br frei lassen"}, Cell{3, 0, "kurz"},
                           Cell{3, 1, ""}, Cell{4, 0, ""}, Cell{-1, 0, ""}, Cell{1, 7, ""}})
-        EXPECT_EQ(controls.listCell(907, c.row, c.column), c.text) << c.row << "/" << c.column;
+        EXPECT_EQ(test::listCell(controls, 907, c.row, c.column), c.text)
+            << c.row << "/" << c.column;
     EXPECT_EQ(test::listRowCount(controls, 907), 4);
     EXPECT_EQ(test::listColumnCount(controls, 907), 3)
         << "a row with too many cells adds no column";
-    EXPECT_EQ(controls.listColumnTitle(907, 2), "Bemerkungen");
-    EXPECT_EQ(controls.listColumnTitle(907, 3), "");
+    EXPECT_EQ(test::listColumnTitle(controls, 907, 2), "Bemerkungen");
+    EXPECT_EQ(test::listColumnTitle(controls, 907, 3), "");
     // What the user sees: the list's text colour on its background.
     controls.widget(907)->repaint();
     const QImage shown = test::grabWindow(controls);
@@ -300,7 +301,7 @@ TEST_F(QtControlsTest, UnknownNumbersAreIgnoredAndReadAsEmpty) {
     EXPECT_FALSE(test::isVisible(controls, 4242));
     EXPECT_FALSE(test::isEnabled(controls, 4242));
     EXPECT_EQ(test::listRowCount(controls, 4242), 0);
-    EXPECT_EQ(controls.listCell(4242, 0, 0), "");
+    EXPECT_EQ(test::listCell(controls, 4242, 0, 0), "");
     EXPECT_EQ(test::scrollPosition(controls, 4242), 0);
     EXPECT_EQ(controls.text(110), "Knopf");
 }

@@ -45,8 +45,6 @@ public:
     void setScrollInnerWidth(int id, int width) override;
     void setScrollPosition(int id, int x) override;
     void addListRow(int id, const std::vector<std::string> &cells) override;
-    std::string listColumnTitle(int id, int column) const override;
-    std::string listCell(int id, int row, int column) const override;
 
     // The top-level window (nullptr before createWindow), the client area
     // inside it that holds every control, and a control's widget.

@@ -66,18 +66,4 @@ void QtControls::addListRow(int id, const std::vector<std::string> &cells) {
         table->setItem(row, column, new QTableWidgetItem(QString::fromStdString(cells[column])));
 }
 
-std::string QtControls::listColumnTitle(int id, int column) const {
-    const QTableWidget *table = tableOf(d->find(id));
-    if (!table) return {};
-    const QTableWidgetItem *item = table->horizontalHeaderItem(column);
-    return item ? item->text().toStdString() : std::string();
-}
-
-std::string QtControls::listCell(int id, int row, int column) const {
-    const QTableWidget *table = tableOf(d->find(id));
-    if (!table) return {};
-    const QTableWidgetItem *item = table->item(row, column);
-    return item ? item->text().toStdString() : std::string();
-}
-
 }  // namespace kvl

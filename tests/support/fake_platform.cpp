@@ -141,19 +141,6 @@ int FakeControls::listColumnCount(int id) const {
     const Control *c = get(id);
     return c ? static_cast<int>(c->columns.size()) : 0;
 }
-std::string FakeControls::listColumnTitle(int id, int column) const {
-    const Control *c = get(id);
-    if (!c || column < 0 || column >= static_cast<int>(c->columns.size())) return {};
-    return c->columns[column].first;
-}
-std::string FakeControls::listCell(int id, int row, int column) const {
-    const Control *c = get(id);
-    if (!c || row < 0 || row >= static_cast<int>(c->rows.size())) return {};
-    const auto &cells = c->rows[row];
-    if (column < 0 || column >= static_cast<int>(cells.size())) return {};
-    return cells[column];
-}
-
 void FakeEvents::at(std::int32_t tick, WindowEvent event) {
     m_scheduled.emplace(tick, event);
 }

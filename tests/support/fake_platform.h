@@ -104,8 +104,6 @@ public:
     void setScrollInnerWidth(int id, int width) override;
     void setScrollPosition(int id, int x) override;
     void addListRow(int id, const std::vector<std::string> &cells) override;
-    std::string listColumnTitle(int id, int column) const override;
-    std::string listCell(int id, int row, int column) const override;
 
     // What a test reads back; the program itself never asks. Unknown numbers
     // read as hidden, disabled, no picture and 0.

@@ -83,6 +83,18 @@ int listColumnCount(const QtControls &controls, int id) {
     return table ? table->columnCount() : 0;
 }
 
+std::string listColumnTitle(const QtControls &controls, int id, int column) {
+    const auto *table = qobject_cast<const QTableWidget *>(controls.widget(id));
+    const QTableWidgetItem *item = table ? table->horizontalHeaderItem(column) : nullptr;
+    return item ? item->text().toStdString() : std::string();
+}
+
+std::string listCell(const QtControls &controls, int id, int row, int column) {
+    const auto *table = qobject_cast<const QTableWidget *>(controls.widget(id));
+    const QTableWidgetItem *item = table ? table->item(row, column) : nullptr;
+    return item ? item->text().toStdString() : std::string();
+}
+
 QImage grabWindow(QtControls &controls) {
     return controls.client()->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }

@@ -63,6 +63,10 @@ int scrollInnerWidth(const QtControls &controls, int id);
 int scrollPosition(const QtControls &controls, int id);
 int listRowCount(const QtControls &controls, int id);
 int listColumnCount(const QtControls &controls, int id);
+// A list's column title and cell texts as the widget shows them; empty for
+// what it does not have.
+std::string listColumnTitle(const QtControls &controls, int id, int column);
+std::string listCell(const QtControls &controls, int id, int row, int column);
 
 // What the screen shows of the whole client area, and the colour at a point.
 QImage grabWindow(QtControls &controls);
