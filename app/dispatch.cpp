@@ -5,12 +5,12 @@
 #include "app/bounce_compensation.h"
 #include "app/layouts.h"
 #include "app/print_page.h"
+#include "app/save_strips.h"
 #include "app/ten_cycle_charts.h"
 #include "app/test_protocol.h"
 #include "app/test_switch.h"
 #include "measure/ideal_dial.h"
 #include "platform/catalogue.h"
-#include "strip/strip_export.h"
 
 namespace kvl {
 

@@ -38,7 +38,7 @@ int runProgram(int argc, char **argv) {
 
     PulseRecord record;
     CycleHistory history;
-    WindowMeasurementDisplay display(controls);
+    WindowMeasurementDisplay display(controls, dialogs);
     Session session{platform, record, history, {}, {}, display};
 
     if (startSequence(session) == StartOutcome::Running) runEventLoop(session);

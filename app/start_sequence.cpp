@@ -2,9 +2,9 @@
 // Korvalin dial tester - the order in which the program comes up.
 #include "app/start_sequence.h"
 
+#include "app/choose_port.h"
 #include "app/command_texts.h"
 #include "app/main_window.h"
-#include "contacts/discover_ports.h"
 #include "measure/ideal_dial.h"
 #include "resources/built_in_pictures.h"
 #include "resources/dtmf_clips.h"
@@ -22,7 +22,7 @@ constexpr const char *instanceGuardName = "KVL";
 
 StartSteps programStartSteps() {
     const auto findPort = [](Session &session) {
-        discoverPorts(session.platform, session.selectedPort);
+        choosePort(session.platform, session.selectedPort);
     };
     return {dtmfClip, loadBuiltInPictures, findPort, buildMainWindow, showIdealDial};
 }

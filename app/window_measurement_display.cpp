@@ -72,6 +72,10 @@ void WindowMeasurementDisplay::repaintStripNow(int slot) {
     m_controls.repaintNow(ctl::stripView(slot));
 }
 
+void WindowMeasurementDisplay::showWarning(const std::string &title, const std::string &text) {
+    m_dialogs.messageBox(title, text);
+}
+
 void WindowMeasurementDisplay::showCycleStrip(Session &session) {
     drawStrip(session);
 }

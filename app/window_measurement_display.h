@@ -5,12 +5,14 @@
 
 #include "measure/measurement_display.h"
 #include "platform/controls.h"
+#include "platform/dialogs.h"
 
 namespace kvl {
 
 class WindowMeasurementDisplay : public MeasurementDisplay {
 public:
-    explicit WindowMeasurementDisplay(Controls &controls) : m_controls(controls) {}
+    WindowMeasurementDisplay(Controls &controls, Dialogs &dialogs)
+        : m_controls(controls), m_dialogs(dialogs) {}
 
     void showContact(Contact contact, int level) override;
     void showDigitLamp(int lamp, bool lit) override;
@@ -23,9 +25,11 @@ public:
     void repaintWindowNow() override;
     // drawStrip (app/draw_strip.h).
     void showCycleStrip(Session &session) override;
+    void showWarning(const std::string &title, const std::string &text) override;
 
 private:
     Controls &m_controls;
+    Dialogs &m_dialogs;
 };
 
 }  // namespace kvl

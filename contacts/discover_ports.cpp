@@ -1,101 +1,27 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Korvalin dial tester - finding and choosing the serial port at start-up.
+// Korvalin dial tester - finding the serial ports that can be used.
 #include "contacts/discover_ports.h"
 
-#include <array>
-#include <string>
-#include <vector>
-
-#include "contacts/port_names.h"
 #include "contacts/port_refusal_text.h"
 
 namespace kvl {
 
-namespace {
-
-const std::string portPrefix = "COM";
-const std::string infoTitle = "COM Port Information";
-const std::string entrySeparator = "   ";
-
-void removeAll(std::string &text, const std::string &piece) {
-    for (std::string::size_type at = text.find(piece); at != std::string::npos;
-         at = text.find(piece, at)) {
-        text.erase(at, piece.size());
-    }
-}
-
-// The outcome followed by why each port that exists could not be used, so
-// that a user whose adapter another program holds is not left guessing.
-std::string withRefusals(const std::string &outcome, const std::vector<std::string> &refusals) {
-    std::string text = outcome;
-    for (const std::string &refusal : refusals) text += "\n\n" + refusal;
-    return text;
-}
-
-}  // namespace
-
-void discoverPorts(Platform &platform, std::string &selectedPort) {
-    ContactLines &lines = platform.lines;
-    Dialogs &dialogs = platform.dialogs;
-
-    std::array<std::string, highestPortNumber> portList;
-    int found = 0;
-    std::vector<std::string> refusals;
+PortDiscovery discoverPorts(ContactLines &lines) {
+    PortDiscovery discovery;
     for (int n = 0; n < highestPortNumber; ++n) {
-        const std::string name = portPrefix + std::to_string(n + 1);
+        const std::string name = "COM" + std::to_string(n + 1);
         if (!lines.openContactPort(name)) {
             const PortRefusal refusal = lines.lastOpenFailure();
-            if (refusalWorthTelling(refusal)) refusals.push_back(portRefusalText(name, refusal));
+            if (refusalWorthTelling(refusal))
+                discovery.refusals.push_back(portRefusalText(name, refusal));
             continue;
         }
-        portList[n] = name;
+        discovery.portList[n] = name;
         lines.closeContactPort();
-        ++found;
-        selectedPort = name;
+        ++discovery.found;
+        discovery.lastFound = name;
     }
-
-    if (found == 0) {
-        // Devices that exist but refused: the machine has ports, none usable.
-        dialogs.messageBox(infoTitle,
-                           refusals.empty()
-                               ? std::string("Keinen COM Port gefunden !")
-                               : withRefusals("Keinen nutzbaren COM Port gefunden !", refusals));
-        selectedPort.clear();
-        return;
-    }
-    if (found == 1) {
-        dialogs.messageBox(infoTitle,
-                           withRefusals(selectedPort + " gefunden und verwenden", refusals));
-        return;
-    }
-
-    std::string foundPortNumbers;
-    for (const std::string &entry : portList) {
-        if (!entry.empty()) foundPortNumbers += entry + entrySeparator;
-    }
-    removeAll(foundPortNumbers, portPrefix);
-
-    // The box cannot be left without an answer that occurs in the list.
-    std::string answer;
-    while (answer.empty() || foundPortNumbers.find(answer) == std::string::npos) {
-        answer = dialogs.inputBox("COM Port " + foundPortNumbers + " gefunden",
-                                  "COM Port auswählen:", "");
-    }
-
-    // The answer is taken as typed, so a piece such as " 3" gives a name
-    // that no device maps to; the probe below then reports it unusable.
-    selectedPort = portPrefix + answer;
-    if (lines.openContactPort(selectedPort)) {
-        dialogs.messageBox(infoTitle, withRefusals(selectedPort + " wird verwendet", refusals));
-        lines.closeContactPort();
-    } else {
-        // A port taken by another program since the probe says by whom.
-        const PortRefusal refusal = lines.lastOpenFailure();
-        std::string text = selectedPort + " nicht nutzbar !";
-        if (refusalWorthTelling(refusal)) text += "\n" + portRefusalText(selectedPort, refusal);
-        dialogs.messageBox(infoTitle, text);
-        selectedPort.clear();
-    }
+    return discovery;
 }
 
 }  // namespace kvl

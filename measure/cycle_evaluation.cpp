@@ -94,21 +94,21 @@ void evaluateCycle(Session &session) {
 
 void checkEvaluability(Session &session) {
     const PulseRecord &record = session.record;
-    Dialogs &dialogs = session.platform.dialogs;
+    MeasurementDisplay &display = session.display;
     // "not at least 7" rather than "below 7" so that a frequency that is no
     // number at all is warned about too.
     const double frequency = record.pulseFrequency;
     if (!(frequency >= lowestEvaluableFrequency - boundRoundingMargin) ||
         frequency > highestEvaluableFrequency + boundRoundingMargin) {
-        dialogs.messageBox(warning::title, warning::speed);
+        display.showWarning(warning::title, warning::speed);
         return;
     }
     if (record.closedPercent < lowestEvaluablePercent ||
         record.closedPercent > highestEvaluablePercent) {
-        dialogs.messageBox(warning::title, warning::ratio);
+        display.showWarning(warning::title, warning::ratio);
         return;
     }
-    if (record.nsiCount % 2 != 0) dialogs.messageBox(warning::title, warning::nsiLeftOpen);
+    if (record.nsiCount % 2 != 0) display.showWarning(warning::title, warning::nsiLeftOpen);
 }
 
 }  // namespace kvl

@@ -44,6 +44,9 @@ public:
     // evaluation and the demonstration call it in the middle of their own
     // work, where a cycle's road puts it.
     virtual void showCycleStrip(Session &session) = 0;
+    // A warning about the measured values, in a box the user confirms: the
+    // thread is held until then.
+    virtual void showWarning(const std::string &title, const std::string &text) = 0;
 };
 
 }  // namespace kvl

@@ -192,7 +192,7 @@ bool endCycleIfQuiet(Session &session, CaptureState &state, std::int32_t now) {
         journalled > taken ? static_cast<std::int32_t>(journalled - taken) : 0;
     evaluateCycle(session);
     if (state.pulsesCut) {
-        session.platform.dialogs.messageBox(warning::title, warning::tooManyPulses);
+        session.display.showWarning(warning::title, warning::tooManyPulses);
         state.pulsesCut = false;
     }
     return true;

@@ -54,5 +54,16 @@ forbid "the cycle history includes only the pulse record" \
 # measure/ never includes them back.
 forbid "measure/ includes nothing of the drawing folders" '(strip|evaluation|reference)/' measure
 
+# Boxes and dialogs hold the user; only app/ decides when: the device,
+# measuring and drawing folders return what they found and did.
+shown=$(grep -rn --include='*.cpp' --include='*.h' \
+    -E '\bdialogs\.|\.(messageBox|inputBox|saveDialog|questionBox|printDialog)\(' \
+    contacts measure strip evaluation reference resources)
+if [ -n "$shown" ]; then
+    echo "FAIL: only app/ shows dialogs and message boxes"
+    echo "$shown"
+    failed=1
+fi
+
 [ $failed -eq 0 ] && echo "every folder depends in one direction"
 exit $failed

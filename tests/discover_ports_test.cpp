@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "contacts/discover_ports.h"
+#include "app/choose_port.h"
 #include "contacts/serial_contact_lines.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/pseudo_terminal.h"
@@ -156,7 +156,7 @@ TEST_P(DiscoverPorts, ReportsAndSettles) {
     fake.dialogs.inputAnswers.assign(c.answers.begin(), c.answers.end());
     fake.session.selectedPort = "COM9";  // whatever was there is replaced
 
-    discoverPorts(fake.session.platform, fake.session.selectedPort);
+    choosePort(fake.session.platform, fake.session.selectedPort);
 
     EXPECT_EQ(fake.session.selectedPort, c.selected);
     std::vector<std::string> texts;
@@ -211,7 +211,7 @@ TEST(DiscoverPortsOverTerminals, FoundPortIsFreeAfterwards) {
                       fake.sound,    lines,         fake.clock,  fake.system};
     Session session{platform, fake.record, fake.history, "", "/home/user/dials/", fake.display};
 
-    discoverPorts(session.platform, session.selectedPort);
+    choosePort(session.platform, session.selectedPort);
 
     EXPECT_EQ(session.selectedPort, "COM3");
     ASSERT_EQ(fake.dialogs.boxes.size(), 1u);

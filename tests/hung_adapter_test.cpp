@@ -14,9 +14,9 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 
+#include "app/choose_port.h"
 #include "app/command_texts.h"
 #include "app/dispatch.h"
-#include "contacts/discover_ports.h"
 #include "contacts/serial_contact_lines.h"
 #include "contacts/uucp_lock.h"
 #include "platform/catalogue.h"
@@ -260,8 +260,7 @@ TEST_F(HungAdapter, TheProbeDoesNotWaitForAHungAdapter) {
     Platform platform{fake.controls, fake.pictures, fake.events, fake.dialogs,
                       fake.sound,    contactLines,  fake.clock,  fake.system};
     Session session{platform, fake.record, fake.history, "", "/home/user/dials/", fake.display};
-    const milliseconds took =
-        timeOf([&] { discoverPorts(session.platform, session.selectedPort); });
+    const milliseconds took = timeOf([&] { choosePort(session.platform, session.selectedPort); });
     std::printf("[ measure  ] probe of a hung adapter: %lld ms\n",
                 static_cast<long long>(took.count()));
     // A hung USB request ends after seconds, if ever.

@@ -47,7 +47,7 @@ struct DemoSession {
     RepaintWatch controls{fake.record};
     Platform platform{controls,   fake.pictures, fake.events, fake.dialogs,
                       fake.sound, fake.lines,    fake.clock,  fake.system};
-    WindowMeasurementDisplay display{controls};
+    WindowMeasurementDisplay display{controls, fake.dialogs};
     Session session{platform, fake.record, fake.history, "", "/home/user/dials/", display};
 };
 

@@ -21,9 +21,9 @@
 
 #include <QLoggingCategory>
 
+#include "app/choose_port.h"
 #include "app/dispatch.h"
 #include "contacts/contacts_log.h"
-#include "contacts/discover_ports.h"
 #include "contacts/serial_contact_lines.h"
 #include "contacts/uucp_lock.h"
 #include "platform/catalogue.h"
@@ -188,7 +188,7 @@ protected:
         Platform platform{fake.controls, fake.pictures, fake.events, fake.dialogs,
                           fake.sound,    contactLines,  fake.clock,  fake.system};
         Session session{platform, fake.record, fake.history, "", "/home/user/dials/", fake.display};
-        discoverPorts(session.platform, session.selectedPort);
+        choosePort(session.platform, session.selectedPort);
         std::vector<std::string> texts;
         for (const auto &box : fake.dialogs.boxes) texts.push_back(box.text);
         return texts;
@@ -647,7 +647,7 @@ TEST(PortRefusalsQuiet, NoDeviceAtAllIsJustNotFound) {
     Platform platform{fake.controls, fake.pictures, fake.events, fake.dialogs,
                       fake.sound,    contactLines,  fake.clock,  fake.system};
     std::string selected;
-    discoverPorts(platform, selected);
+    choosePort(platform, selected);
     std::vector<std::string> texts;
     for (const auto &box : fake.dialogs.boxes) texts.push_back(box.text);
     EXPECT_EQ(texts, nothingFound);

@@ -942,7 +942,8 @@ TEST(PulseCapture, APortThatStopsAnsweringEndsTheCaptureWithoutAStrip) {
 
 TEST(Lamps, ResetPutsOutTheHighLampsFirstThenOneToTen) {
     FakeControls controls;
-    WindowMeasurementDisplay display{controls};
+    FakeDialogs dialogs;
+    WindowMeasurementDisplay display{controls, dialogs};
     resetDigitLamps(display);
     std::vector<std::pair<int, int>> expected = {{ctl::digitLamp(12), pic::highDigitLampOff},
                                                  {ctl::digitLamp(11), pic::highDigitLampOff}};

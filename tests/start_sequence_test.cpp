@@ -114,7 +114,7 @@ protected:
     LoggingPictures pictures{log};
     Platform platform{controls, pictures, fake.events, fake.dialogs,
                       sound,    lines,    fake.clock,  system};
-    WindowMeasurementDisplay display{controls};
+    WindowMeasurementDisplay display{controls, fake.dialogs};
     Session session{platform, fake.record, fake.history, "", "", display};
     bool windowExistedAtDiscovery = true;
     int stripSlotAtDemo = -1;

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "app/draw_strip.h"
+#include "app/save_strips.h"
 #include "platform/catalogue.h"
-#include "strip/strip_export.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/strip_cycles.h"
 #include "tests/support/temp_folder.h"

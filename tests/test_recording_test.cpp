@@ -14,9 +14,9 @@
 
 #include "app/adapter_driver.h"
 #include "app/dispatch.h"
+#include "app/save_strips.h"
 #include "app/version.h"
 #include "platform/catalogue.h"
-#include "strip/strip_export.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/initial_window.h"
 #include "tests/support/simulated_dial.h"

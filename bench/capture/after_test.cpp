@@ -11,12 +11,12 @@
 #include <algorithm>
 
 #include "app/draw_strip.h"
+#include "app/save_strips.h"
 #include "app/ten_cycle_charts.h"
 #include "bench/support/bench_clock.h"
 #include "measure/ideal_dial.h"
 #include "platform/catalogue.h"
 #include "platform/qt/qt_controls.h"
-#include "strip/strip_export.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/strip_cycles.h"
 #include "tests/support/temp_folder.h"

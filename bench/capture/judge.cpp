@@ -143,7 +143,7 @@ PulseRecord evaluatedIdeal(const test::IdealCycle &cycle) {
         void showCycleStrip(Session &) override {}
     };
     static test::FakePlatform fake;
-    static FiguresOnly display{fake.controls};
+    static FiguresOnly display{fake.controls, fake.dialogs};
     static Session session{fake.platform, fake.record, fake.history, "", "", display};
     PulseRecord &r = fake.record;
     r.nsiCount = static_cast<int>(cycle.nsi.size());

@@ -151,7 +151,7 @@ struct LiveProgram::Parts {
     CycleHistory history;
     Recorder recorder{qtEvents, session, driver};
     Platform platform{controls, pictures, recorder, dialogs, sound, lines, clock, system};
-    NotingDisplay display{controls};
+    NotingDisplay display{controls, dialogs};
     Session session{platform, record, history, {}, {}, display};
     StartUpTimes startUp;
 };

@@ -412,7 +412,7 @@ struct FakePlatform {
     Platform platform{controls, pictures, events, dialogs, sound, lines, clock, system};
     PulseRecord record;
     CycleHistory history;
-    WindowMeasurementDisplay display{controls};
+    WindowMeasurementDisplay display{controls, dialogs};
     Session session{platform, record, history, "", "/home/user/dials/", display};
 };
 

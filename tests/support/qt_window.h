@@ -47,7 +47,7 @@ struct QtWindowSession {
     Platform platform{controls, pictures, events, dialogs, sound, lines, clock, system};
     PulseRecord record;
     CycleHistory history;
-    WindowMeasurementDisplay display{controls};
+    WindowMeasurementDisplay display{controls, dialogs};
     Session session{platform, record, history, "", "/home/user/dials/", display};
 };
 
