@@ -44,13 +44,17 @@ std::string timingText(const LineTiming &timing) {
 
 }  // namespace
 
+std::string adapterSummary(const AdapterIdentity &identity) {
+    return joined({identity.device,
+                   identity.driver.empty() ? std::string() : "Treiber " + identity.driver,
+                   usbIds(identity)});
+}
+
 std::string adapterDescription(const std::string &portName, const AdapterIdentity &identity,
                                const LineTiming &timing) {
     if (portName.empty()) return "Kein COM Port gewählt";
     std::string text = portName;
-    const std::string adapter = joined(
-        {identity.device, identity.driver.empty() ? std::string() : "Treiber " + identity.driver,
-         usbIds(identity)});
+    const std::string adapter = adapterSummary(identity);
     if (!adapter.empty()) text += ": " + adapter;
     const std::string lines = timingText(timing);
     if (!lines.empty()) text += "; Leitungen: " + lines;

@@ -15,4 +15,8 @@ namespace kvl {
 std::string adapterDescription(const std::string &portName, const AdapterIdentity &identity,
                                const LineTiming &timing);
 
+// The adapter alone, for example "/dev/ttyUSB0, Treiber ftdi_sio, USB
+// 0403:6001 (FT232R USB UART)"; empty when nothing is known.
+std::string adapterSummary(const AdapterIdentity &identity);
+
 }  // namespace kvl

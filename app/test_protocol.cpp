@@ -4,10 +4,10 @@
 
 #include <optional>
 
+#include "app/adapter_description.h"
 #include "app/protocol_output.h"
 #include "app/ten_cycle_charts.h"
 #include "app/version.h"
-#include "contacts/port_names.h"
 #include "evaluation/dial_norms.h"
 #include "evaluation/protocol_sheet.h"
 
@@ -25,8 +25,8 @@ void showTestProtocol(Session &session) {
     facts.when = platform.clock.localDateTime();
     facts.version = KVL_VERSION;
     facts.port = session.selectedPort;
-    if (const std::optional<std::string> device = devicePathForPort(facts.port))
-        facts.adapter = platform.system.describeDevice(*device);
+    if (!facts.port.empty())
+        facts.adapter = adapterSummary(platform.lines.adapterIdentity(facts.port));
 
     const int norms = static_cast<int>(dialNorms().size());
     while (true) {

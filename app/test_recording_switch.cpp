@@ -2,7 +2,6 @@
 // Korvalin dial tester - starting and ending the recording of a test.
 #include "app/test_recording_switch.h"
 
-#include "app/adapter_driver.h"
 #include "app/version.h"
 
 namespace kvl {
@@ -14,7 +13,7 @@ void startTestRecording(Session &session, std::int64_t switchedOnUs, std::int64_
     start.switchedOnAt = session.platform.clock.localDateTime();
     start.program = "Korvalin " KVL_VERSION;
     start.port = session.selectedPort;
-    start.adapterDriver = adapterDriverOf(session.selectedPort);
+    start.adapterDriver = session.platform.lines.adapterIdentity(session.selectedPort).driver;
     // The button shows the setting, one more than the delay between the two reads.
     start.bounceSetting = session.record.bounceDelay + 1;
     beginRecording(session.recording, start);

@@ -15,9 +15,6 @@ public:
     virtual std::string currentDirectory() = 0;
     // The platform's path separator ('/' here, '\\' on Windows).
     virtual char pathSeparator() const = 0;
-    // The serial device ("/dev/ttyUSB0") with the adapter behind it, as the
-    // test protocol states them; the device alone when nothing is known of it.
-    virtual std::string describeDevice(const std::string &devicePath) { return devicePath; }
 };
 
 }  // namespace kvl

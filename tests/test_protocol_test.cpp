@@ -53,8 +53,8 @@ class ProtocolTest : public ::testing::Test {
 protected:
     void SetUp() override {
         rig.fake.session.selectedPort = "COM5";
-        rig.fake.system.deviceDescriptions["/dev/ttyUSB0"] =
-            "/dev/ttyUSB0, FTDI FT232R USB UART (ftdi_sio)";
+        rig.fake.lines.identities["COM5"] = {"/dev/ttyUSB0", "ftdi_sio", "0403", "6001",
+                                             "FT232R USB UART"};
     }
 
     void dial(const std::vector<DialCycle> &cycles, int bounceDelay = 0) {
@@ -92,10 +92,11 @@ TEST_F(ProtocolTest, OfferedWithTheChartsItEndsTheTestAndLocksTheCommandsAsTheyD
     EXPECT_EQ(log.overruns, 1) << "the window was closed by the user";
     const ProtocolSheet &s = log.sheets[0];
     EXPECT_EQ(s.title, "Prüfprotokoll – 10 Abläufe der Ziffer 0");
-    EXPECT_EQ(s.facts, (std::vector<std::string>{
-                           "Datum: 11.12.2026, 09:05:07 Uhr", "Programm: Korvalin " KVL_VERSION,
-                           "Port: COM5 (/dev/ttyUSB0, FTDI FT232R USB UART (ftdi_sio))",
-                           "Entprellung: EP3"}));
+    EXPECT_EQ(s.facts,
+              (std::vector<std::string>{
+                  "Datum: 11.12.2026, 09:05:07 Uhr", "Programm: Korvalin " KVL_VERSION,
+                  "Port: COM5 (/dev/ttyUSB0, Treiber ftdi_sio, USB 0403:6001 (FT232R USB UART))",
+                  "Entprellung: EP3"}));
     EXPECT_EQ(s.normNames, (std::vector<std::string>{"Deutsche Bundespost", "British Post Office",
                                                      "Bell System"}));
     EXPECT_EQ(s.norm, 0);

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "app/adapter_driver.h"
 #include "app/dispatch.h"
 #include "app/save_strips.h"
 #include "app/version.h"
@@ -119,6 +118,7 @@ protected:
         test::presetInitialWindow(fake.controls);
         fake.session.selectedPort = "COM5";
         fake.lines.usable = {"COM5"};
+        fake.lines.identities["COM5"] = {"/dev/ttyUSB0", "ftdi_sio", "0403", "6001", "FT232R"};
         fake.record.soundAvailable = 1;
         // The ratio slider is the last thing an evaluation sets before the strip.
         fake.controls.onStateSet = [this](int id, int) {
@@ -189,7 +189,7 @@ TEST_F(RecordingTest, TheDumpHoldsEveryEdgeOfTheDialAsSigrokReadsIt) {
 
     const std::string path = save("Aufzeichnung", vcdPattern);
     const std::string text = readText(path);
-    const std::string driver = adapterDriverOf("COM5");
+    const std::string driver = "ftdi_sio";
     for (const std::string &line :
          {std::string("$timescale 1 us $end"), std::string("$version\n\tKorvalin " KVL_VERSION),
           std::string("\tEingeschaltet: 11.12.2026 09:05:07"), std::string("\tPort: COM5"),

@@ -11,8 +11,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/qt/port_description.h"
-
 namespace kvl {
 
 namespace {
@@ -95,10 +93,6 @@ std::string HostSystem::currentDirectory() {
 
 char HostSystem::pathSeparator() const {
     return '/';
-}
-
-std::string HostSystem::describeDevice(const std::string &devicePath) {
-    return describeSerialDevice(devicePath);
 }
 
 }  // namespace kvl

@@ -15,7 +15,6 @@ public:
     bool acquireSingleInstance(const std::string &name) override;
     std::string currentDirectory() override;
     char pathSeparator() const override;
-    std::string describeDevice(const std::string &devicePath) override;
 
 private:
     struct Impl;

@@ -388,14 +388,9 @@ public:
     }
     std::string currentDirectory() override { return directory; }
     char pathSeparator() const override { return '/'; }
-    std::string describeDevice(const std::string &devicePath) override {
-        const auto found = deviceDescriptions.find(devicePath);
-        return found == deviceDescriptions.end() ? devicePath : found->second;
-    }
 
     bool firstInstance = true;
     std::string directory = "/home/user/dials";
-    std::map<std::string, std::string> deviceDescriptions;
     std::vector<std::string> guardNames;
 };
 
