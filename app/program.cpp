@@ -11,12 +11,12 @@
 #include "app/version.h"
 #include "app/window_measurement_display.h"
 #include "contacts/serial_contact_lines.h"
-#include "platform/qt/host_system.h"
+#include "platform/linux/host_system.h"
+#include "platform/linux/system_clock.h"
 #include "platform/qt/qt_controls.h"
 #include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_events.h"
 #include "platform/qt/qt_sound.h"
-#include "platform/qt/system_clock.h"
 
 namespace kvl {
 

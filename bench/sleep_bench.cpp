@@ -6,7 +6,7 @@
 #include <ctime>
 #include <vector>
 
-#include "platform/qt/system_clock.h"
+#include "platform/linux/system_clock.h"
 
 namespace {
 

@@ -23,12 +23,6 @@ constexpr std::uint64_t tagOf(std::uint64_t index) {
 
 }  // namespace
 
-std::int64_t monotonicNowUs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
-}
-
 LineJournalRing::LineJournalRing(unsigned capacityLog2, NowUs now)
     : m_mask((std::uint64_t{1} << capacityLog2) - 1), m_now(now) {
     // Straight from the system rather than from calloc: fresh pages are

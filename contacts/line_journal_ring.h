@@ -9,11 +9,9 @@
 #include <cstdint>
 
 #include "platform/line_journal.h"
+#include "platform/linux/monotonic_clock.h"
 
 namespace kvl {
-
-// Microseconds of CLOCK_MONOTONIC, the clock Clock::monotonicUs() reads.
-std::int64_t monotonicNowUs();
 
 // One writer (the thread that follows the port) appends and confirms; any
 // number of readers copy entries and marks at any time, without locks and

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/qt/host_system.h"
+#include "platform/linux/host_system.h"
 
 namespace kvl {
 namespace {

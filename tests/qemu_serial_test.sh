@@ -42,7 +42,7 @@ mkdir -p "$root/bin" "$root/dev" "$root/proc" "$root/sys"
     "$src/contacts/port_claim.cpp" "$src/contacts/port_holders.cpp" \
     "$src/contacts/saved_line_state.cpp" "$src/contacts/system_console.cpp" \
     "$src/contacts/uucp_lock.cpp" "$src/contacts/adapter_identity.cpp" \
-    "$src/contacts/change_timing.cpp" \
+    "$src/contacts/change_timing.cpp" "$src/platform/linux/monotonic_clock_linux.cpp" \
     "$src/tests/qemu/contacts_log_silent.cpp" \
     2> "$work/compile.log" || { cat "$work/compile.log"; echo "FAIL: the check program did not build"; exit 1; }
 cp "$busybox" "$root/bin/busybox"

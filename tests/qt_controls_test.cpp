@@ -17,7 +17,7 @@
 #include <QWidget>
 #include <ctime>
 
-#include "platform/qt/system_clock.h"
+#include "platform/linux/system_clock.h"
 #include "tests/support/qt_window.h"
 
 namespace kvl {

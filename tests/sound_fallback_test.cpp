@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt/pc_speaker.h"
+#include "platform/linux/pc_speaker.h"
 #include "platform/qt/qt_sound.h"
 #include "resources/dtmf_clips.h"
 #include "support/fake_platform.h"

@@ -21,8 +21,8 @@
 #include <QAudioDevice>
 #include <QMediaDevices>
 
+#include "platform/linux/system_clock.h"
 #include "platform/qt/qt_sound.h"
-#include "platform/qt/system_clock.h"
 #include "resources/dtmf_clips.h"
 #include "support/temp_folder.h"
 

@@ -11,8 +11,8 @@
 #include <limits>
 #include <thread>
 
-#include "platform/qt/monotonic_ticks.h"
-#include "platform/qt/system_clock.h"
+#include "platform/linux/monotonic_clock.h"
+#include "platform/linux/system_clock.h"
 
 namespace kvl {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt/wav_clip.h"
 #include "resources/dtmf_clips.h"
+#include "resources/wav_clip.h"
 
 namespace kvl {
 namespace {

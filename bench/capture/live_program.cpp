@@ -19,9 +19,9 @@
 #include "contacts/realtime_priority.h"
 #include "contacts/serial_contact_lines.h"
 #include "platform/catalogue.h"
+#include "platform/linux/system_clock.h"
 #include "platform/qt/qt_controls.h"
 #include "platform/qt/qt_events.h"
-#include "platform/qt/system_clock.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/pseudo_terminal.h"
 

@@ -16,12 +16,6 @@ constexpr std::int64_t nanosecondsPerSecond = 1000000000;
 
 }  // namespace
 
-std::int64_t monotonicNanoseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * nanosecondsPerSecond + now.tv_nsec;
-}
-
 MonotonicAlarm::MonotonicAlarm() {
     m_fd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     if (m_fd < 0) return;
@@ -56,7 +50,7 @@ void MonotonicAlarm::cancel() {
 }
 
 bool MonotonicAlarm::due() const {
-    return monotonicNanoseconds() >= m_moment;
+    return monotonicNowNs() >= m_moment;
 }
 
 }  // namespace kvl

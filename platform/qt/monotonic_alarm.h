@@ -2,6 +2,8 @@
 // Korvalin dial tester - wakes the Qt event loop at a moment of the monotonic clock.
 #pragma once
 
+#include "platform/linux/monotonic_clock.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -36,8 +38,5 @@ private:
     std::int64_t m_moment = 0;
     std::unique_ptr<QSocketNotifier> m_notifier;
 };
-
-// Nanoseconds of CLOCK_MONOTONIC, the clock the tick counts.
-std::int64_t monotonicNanoseconds();
 
 }  // namespace kvl

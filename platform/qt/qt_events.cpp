@@ -23,7 +23,7 @@ constexpr std::int64_t nanosecondsPerTick =
 // against it, and a line change is stamped with the tick that follows the
 // one it happened in, the same for every change.
 std::int64_t tickAlignedEnd(int maxMs) {
-    const std::int64_t now = monotonicNanoseconds();
+    const std::int64_t now = monotonicNowNs();
     return now - now % nanosecondsPerTick + maxMs * nanosecondsPerTick;
 }
 

@@ -15,7 +15,7 @@
 #include <cmath>
 #include <map>
 
-#include "platform/qt/wav_clip.h"
+#include "resources/wav_clip.h"
 
 namespace kvl {
 

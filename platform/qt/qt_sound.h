@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/clock.h"
-#include "platform/qt/pc_speaker.h"
+#include "platform/linux/pc_speaker.h"
 #include "platform/sound.h"
 
 namespace kvl {

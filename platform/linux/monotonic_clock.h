@@ -1,10 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Korvalin dial tester - a monotonic time as the wrapping 32-bit millisecond tick.
+// Korvalin dial tester - the one clock of the program: CLOCK_MONOTONIC.
 #pragma once
 
 #include <cstdint>
 
 namespace kvl {
+
+// The monotonic clock the tick counter, the journal of line changes, the
+// window's alarms and the sleeps all read, so that their instants compare.
+std::int64_t monotonicNowNs();
+inline std::int64_t monotonicNowUs() {
+    return monotonicNowNs() / 1000;
+}
 
 // Whole milliseconds of seconds + nanoseconds, kept modulo 2^32 and read as a
 // signed number: the counter wraps like a 32-bit tick counter, and tickDiff

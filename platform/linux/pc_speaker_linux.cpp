@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - the PC speaker, where the system lets the user
 // drive it through an input device that takes tones.
-#include "platform/qt/pc_speaker.h"
+#include "platform/linux/pc_speaker.h"
 
 #include <fcntl.h>
 #include <linux/input.h>

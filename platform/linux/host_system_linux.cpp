@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - the single-instance guard and the working directory.
-#include "platform/qt/host_system.h"
+#include "platform/linux/host_system.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - the PCM samples of a WAV file held in memory.
-#include "platform/qt/wav_clip.h"
+#include "resources/wav_clip.h"
 
 #include <algorithm>
 #include <cstring>

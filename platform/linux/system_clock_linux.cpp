@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Korvalin dial tester - the machine's monotonic millisecond clock.
-#include "platform/qt/system_clock.h"
+#include "platform/linux/system_clock.h"
 
 #include <sys/prctl.h>
 
@@ -8,7 +8,7 @@
 #include <chrono>
 #include <ctime>
 
-#include "platform/qt/monotonic_ticks.h"
+#include "platform/linux/monotonic_clock.h"
 
 namespace kvl {
 
@@ -39,15 +39,12 @@ private:
 }  // namespace
 
 std::int32_t SystemClock::tick() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return tickFromMonotonic(now.tv_sec, now.tv_nsec);
+    const std::int64_t ns = monotonicNowNs();
+    return tickFromMonotonic(ns / 1000000000, ns % 1000000000);
 }
 
 std::int64_t SystemClock::monotonicUs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+    return monotonicNowUs();
 }
 
 void SystemClock::sleepMs(int ms) {
