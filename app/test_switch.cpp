@@ -109,10 +109,6 @@ bool switchTestOnAndDispatch(Session &session) {
     return dispatchControl(session, endedBy);
 }
 
-void switchTestOn(Session &session) {
-    switchTestOnAndDispatch(session);
-}
-
 void switchTestOff(Session &session) {
     Controls &controls = session.platform.controls;
     controls.setText(ctl::testToggle, text::testOff);

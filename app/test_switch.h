@@ -6,13 +6,11 @@
 
 namespace kvl {
 
-// Opens the selected port, drives RTS and runs the capture until the test is
-// switched off or another control is used.
-void switchTestOn(Session &session);
 void switchTestOff(Session &session);
 
-// switchTestOn as the dispatcher runs it: the action of the control that
-// ended the capture runs afterwards, and false means that action ends the program.
+// Opens the selected port, drives RTS and runs the capture until the test is
+// switched off or another control is used; then the action of the control
+// that ended the capture runs, and false means that action ends the program.
 bool switchTestOnAndDispatch(Session &session);
 
 }  // namespace kvl

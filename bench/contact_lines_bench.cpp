@@ -130,10 +130,9 @@ void runDriver(const kvl::test::DriverModel &model) {
         quantile(latencies, 0.99), quantile(latencies, 1.0));
 }
 
-void report(const char *what, std::vector<double> &ns) {
-    std::sort(ns.begin(), ns.end());
-    std::printf("%-44s median %8.0f ns   99%% %8.0f ns   worst %8.0f ns\n", what, ns[ns.size() / 2],
-                ns[ns.size() * 99 / 100], ns.back());
+void report(const char *what, const std::vector<double> &ns) {
+    std::printf("%-44s median %8.0f ns   99%% %8.0f ns   worst %8.0f ns\n", what, quantile(ns, 0.5),
+                quantile(ns, 0.99), quantile(ns, 1.0));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/support/stats.h"
 #include "platform/catalogue.h"
 #include "platform/qt/qt_controls.h"
 #include "platform/qt/qt_events.h"
@@ -17,11 +18,10 @@ namespace {
 
 constexpr int passes = 3000;
 
-void report(const char *what, std::vector<double> us) {
-    std::sort(us.begin(), us.end());
-    auto at = [&](double q) { return us[static_cast<size_t>(q * (us.size() - 1))]; };
+void report(const char *what, const std::vector<double> &us) {
+    using kvl::bench::quantile;
     std::printf("%-34s median %8.1f us   p90 %8.1f us   p99 %8.1f us   max %8.1f us\n", what,
-                at(0.5), at(0.9), at(0.99), us.back());
+                quantile(us, 0.5), quantile(us, 0.9), quantile(us, 0.99), quantile(us, 1.0));
 }
 
 kvl::Picture lamp(QColor body) {

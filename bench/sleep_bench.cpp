@@ -6,6 +6,7 @@
 #include <ctime>
 #include <vector>
 
+#include "bench/support/stats.h"
 #include "platform/linux/system_clock.h"
 
 namespace {
@@ -29,12 +30,12 @@ int main() {
             clock.sleepMs(ms);
             taken.push_back(nowMs() - start);
         }
-        std::sort(taken.begin(), taken.end());
         double sum = 0;
         for (double t : taken) sum += t;
+        using kvl::bench::quantile;
         std::printf("sleepMs(%2d) x %4d: mean %.3f ms  median %.3f  p99 %.3f  max %.3f\n", ms,
-                    rounds, sum / rounds, taken[rounds / 2], taken[rounds * 99 / 100],
-                    taken.back());
+                    rounds, sum / rounds, quantile(taken, 0.5), quantile(taken, 0.99),
+                    quantile(taken, 1.0));
     }
     // How often the tick steps: every call within one millisecond reads the same value.
     const std::int32_t first = clock.tick();

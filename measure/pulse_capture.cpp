@@ -207,9 +207,10 @@ std::optional<int> endingControl(Session &session, const WindowEvent &event) {
     return session.display.releasedToggle();
 }
 
-// Without a journal (a port whose driver keeps none) the lines can only be
-// read as they are now: a change is stamped with the tick at which a pass
-// happens to see it, and whatever holds the window thread up delays it.
+// Without a journal (contact lines that can only be read as they are now;
+// the serial port's always keep one) a change is stamped with the tick at
+// which a pass happens to see it, and whatever holds the window thread up
+// delays it.
 void samplePass(Session &session, CaptureState &state) {
     Clock &clock = session.platform.clock;
     ContactLines &lines = session.platform.lines;

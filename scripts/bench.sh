@@ -23,9 +23,7 @@ if [ ${#names[@]} -eq 0 ]; then
     for source in bench/*_bench.cpp; do names+=("$(basename "$source" .cpp)"); done
 fi
 
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
+scripts/configure.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build --target "${names[@]}"
 
 export QT_QPA_PLATFORM=offscreen

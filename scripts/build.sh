@@ -13,7 +13,5 @@ if [ "${1:-}" = "--sanitize" ]; then
     shift
 fi
 flags+=("$@")
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-cmake -S . -B "$dir" -G Ninja "${flags[@]}" "${launcher[@]}" >/dev/null
+scripts/configure.sh "$dir" "${flags[@]}"
 cmake --build "$dir"

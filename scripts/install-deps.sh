@@ -13,7 +13,7 @@ set -euo pipefail
 
 program=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-multimedia-dev qt6-svg-dev
+    qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-svg-dev
     libgl-dev libjpeg62-turbo-dev
     # German texts of Qt's own dialog buttons and of the file and print dialogs
     qt6-translations-l10n

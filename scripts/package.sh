@@ -8,10 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh program package
 
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DBUILD_TESTING=OFF -DKVL_BENCHMARKS=OFF "${launcher[@]}" >/dev/null
+scripts/configure.sh build-package -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    -DKVL_BENCHMARKS=OFF
 cmake --build build-package
 (cd build-package && cpack -G DEB)
 ls -1 "$PWD"/build-package/korvalin_*.deb

@@ -8,9 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh program
 
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-cmake -S . -B build-program -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DBUILD_TESTING=OFF -DKVL_BENCHMARKS=OFF "${launcher[@]}" >/dev/null
+scripts/configure.sh build-program -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
+    -DKVL_BENCHMARKS=OFF
 cmake --build build-program --target korvalin
 exec build-program/korvalin

@@ -26,10 +26,14 @@ sets=(program tests)
 [ $with_qemu -eq 1 ] && sets+=(qemu)
 scripts/install-deps.sh "${sets[@]}"
 [ $with_qemu -eq 1 ] && tests/qemu/fetch-guest.sh
-# Compiler warnings fail the build here.
-scripts/build.sh ${sanitize[@]+"${sanitize[@]}"} -DKVL_WERROR=ON
 dir=build
 [ ${#sanitize[@]} -gt 0 ] && dir=build-sanitize
+# Compiler warnings fail the build here, and only here: afterwards the folder
+# is configured as a plain build, so that a build there later is not failed
+# by a warning.
+plainAgain() { cmake -S . -B "$dir" -DKVL_WERROR=OFF >/dev/null 2>&1 || true; }
+trap plainAgain EXIT
+scripts/build.sh ${sanitize[@]+"${sanitize[@]}"} -DKVL_WERROR=ON
 
 export QT_QPA_PLATFORM=offscreen
 # Any sanitizer report fails the run.
@@ -37,7 +41,7 @@ export ASAN_OPTIONS="abort_on_error=1:detect_leaks=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 summary=$(mktemp)
-trap 'rm -f "$summary"' EXIT
+trap 'rm -f "$summary"; plainAgain' EXIT
 set +e
 ctest --test-dir "$dir" --output-on-failure --timeout 900 </dev/null | tee "$summary"
 status=${PIPESTATUS[0]}

@@ -32,7 +32,7 @@ class CaptureRig {
 public:
     CaptureRig();
 
-    // The state switchTestOn leaves behind: port open, RTS on, toggle pressed,
+    // The state switching on leaves behind: port open, RTS on, toggle pressed,
     // nsi closed, nsr as read.
     void switchOn(const DialDescription &description, std::int32_t startTick = 100000);
     // The toggle is clicked (released) this many ms of dial time after the start.
