@@ -19,5 +19,8 @@ inline constexpr const char *helpPage2 = "2/3";
 inline constexpr const char *helpPage3 = "3/3";
 inline constexpr const char *alreadyRunningTitle = "Meldung";
 inline constexpr const char *alreadyRunning = "Das Programm ist schon gestartet !";
+// A print job that could not start or that the printer system refused.
+inline constexpr const char *printFailedTitle = "Fehler !";
+inline constexpr const char *printFailed = "Es wurde nicht gedruckt (Drucker nicht bereit ?)";
 
 }  // namespace kvl::text

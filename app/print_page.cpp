@@ -2,6 +2,7 @@
 // Korvalin dial tester - printing the strips or the help pages.
 #include "app/print_page.h"
 
+#include "app/command_texts.h"
 #include "platform/catalogue.h"
 #include "reference/dial_table.h"
 #include "strip/render_page.h"
@@ -30,20 +31,34 @@ void printPage(Session &session) {
 
     std::unique_ptr<PrintJob> job = platform.dialogs.printDialog();
     if (!job) return;
-    if (!job->start(jobName)) return;
-    if (PageSurface *page = job->beginDrawing()) {
+    const bool printed = printOnePage(*job, jobName, [&](PageSurface &page) {
         // Pictures and texts are looked up only now: the dialog ran the
         // event loop meanwhile.
         if (helpLayout)
-            renderHelpPage(*page, platform.pictures.find(pic::wiringPicture),
+            renderHelpPage(page, platform.pictures.find(pic::wiringPicture),
                            platform.pictures.find(pic::relayInterfacePicture), knownDialTable());
         else
-            renderStripsPage(*page, currentStrips(session.platform.pictures, session.record));
-        job->endDrawing();
+            renderStripsPage(page, currentStrips(session.platform.pictures, session.record));
+    });
+    if (!printed) tellPrintFailed(platform.dialogs);
+}
+
+bool printOnePage(PrintJob &job, const std::string &name,
+                  const std::function<void(PageSurface &)> &draw) {
+    if (!job.start(name)) return false;
+    PageSurface *page = job.beginDrawing();
+    if (page) {
+        draw(*page);
+        job.endDrawing();
     }
     // Also when drawing could not start: the printer then gets an empty page
-    // rather than a job left open.
-    job->endPageAndJob();
+    // rather than a job left open, and the user hears that it failed.
+    const bool ended = job.endPageAndJob();
+    return page && ended;
+}
+
+void tellPrintFailed(Dialogs &dialogs) {
+    dialogs.messageBox(text::printFailedTitle, text::printFailed);
 }
 
 }  // namespace kvl

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "app/print_page.h"
 #include "evaluation/chart_frame.h"
 #include "evaluation/protocol_page.h"
 #include "evaluation/pulse_pause_chart.h"
@@ -20,15 +21,11 @@ bool endsWith(const std::string &text, const std::string &end) {
            text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-// Drawn and ended whatever happens, so a printer is never left waiting.
-void drawPage(PrintJob &job, const ProtocolSheet &sheet, const CycleHistory &history) {
-    if (PageSurface *page = job.beginDrawing()) {
-        Picture chart(chart::width, chart::height);
-        renderPulsePauseChart(chart, history);
-        renderProtocolPage(*page, sheet, &chart);
-        job.endDrawing();
-    }
-    job.endPageAndJob();
+// The page of the protocol, with the pulse/pause chart of the set.
+void drawPage(PageSurface &page, const ProtocolSheet &sheet, const CycleHistory &history) {
+    Picture chart(chart::width, chart::height);
+    renderPulsePauseChart(chart, history);
+    renderProtocolPage(page, sheet, &chart);
 }
 
 bool writeWhole(const std::string &path, const std::string &bytes) {
@@ -43,8 +40,9 @@ bool writeWhole(const std::string &path, const std::string &bytes) {
 
 bool writePdf(Session &session, const ProtocolSheet &sheet, const std::string &path) {
     std::unique_ptr<PdfJob> job = session.platform.dialogs.pdfJob();
-    if (!job || !job->start(sheet.title)) return false;
-    drawPage(*job, sheet, session.history);
+    if (!job || !printOnePage(*job, sheet.title,
+                              [&](PageSurface &page) { drawPage(page, sheet, session.history); }))
+        return false;
     const std::string document = job->document();
     return !document.empty() && writeWhole(path, document);
 }
@@ -67,8 +65,10 @@ void saveProtocolPdf(Session &session, const ProtocolSheet &sheet) {
 
 void printProtocol(Session &session, const ProtocolSheet &sheet) {
     std::unique_ptr<PrintJob> job = session.platform.dialogs.printDialog();
-    if (!job || !job->start(jobName)) return;
-    drawPage(*job, sheet, session.history);
+    if (!job) return;
+    if (!printOnePage(*job, jobName,
+                      [&](PageSurface &page) { drawPage(page, sheet, session.history); }))
+        tellPrintFailed(session.platform.dialogs);
 }
 
 }  // namespace kvl

@@ -29,8 +29,10 @@ public:
     // nullptr when drawing on the page cannot start.
     virtual PageSurface *beginDrawing() = 0;
     virtual void endDrawing() = 0;
-    // Closes the page and the document, which then goes to the printer.
-    virtual void endPageAndJob() = 0;
+    // Closes the page and the document, which then goes to the printer;
+    // false when the job failed (it was never started, or the printer
+    // system refused it).
+    virtual bool endPageAndJob() = 0;
 };
 
 }  // namespace kvl

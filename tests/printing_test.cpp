@@ -102,28 +102,34 @@ protected:
     void showHelpPage(const std::string &page) { fp.controls.setText(ctl::helpPageButton, page); }
 };
 
+// A job that fails says so in a box, as a failed save does; a cancelled
+// dialog and a job that went through say nothing.
 TEST_F(PrintTest, WhatTheJobGetsWhenTheDialogTheJobOrTheDrawingGivesUp) {
     struct Case {
         const char *what;
-        bool cancelled, startSucceeds, drawingStarts;
+        bool cancelled, startSucceeds, drawingStarts, jobSucceeds;
         int stripSlot;
         std::string helpPage;
         std::string steps;
+        bool failureBox;
     };
     const std::string emptyPage = "start Korvalin, beginDrawing, endDrawing, endPageAndJob";
     const std::string noDrawing = "start Korvalin, beginDrawing, endPageAndJob";
     const std::vector<Case> cases = {
-        {"dialog cancelled", true, true, true, 10, "", ""},
-        {"job cannot start", false, false, true, 10, "", "start Korvalin"},
-        {"drawing cannot start, strips", false, true, false, 10, "", noDrawing},
-        {"drawing cannot start, help page", false, true, false, 10, "3/3", noDrawing},
-        {"no strip yet", false, true, true, 0, "", emptyPage},
+        {"dialog cancelled", true, true, true, true, 10, "", "", false},
+        {"job cannot start", false, false, true, true, 10, "", "start Korvalin", true},
+        {"drawing cannot start, strips", false, true, false, true, 10, "", noDrawing, true},
+        {"drawing cannot start, help page", false, true, false, true, 10, "3/3", noDrawing, true},
+        {"printer system refuses the job", false, true, true, false, 0, "", emptyPage, true},
+        {"no strip yet", false, true, true, true, 0, "", emptyPage, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         test::PrintLog caseLog;
         caseLog.startSucceeds = c.startSucceeds;
         caseLog.drawingStarts = c.drawingStarts;
+        caseLog.jobSucceeds = c.jobSucceeds;
+        fp.dialogs.boxes.clear();
         fp.dialogs.printDialogs = 0;
         fp.dialogs.printAnswer = [&]() -> std::unique_ptr<PrintJob> {
             if (c.cancelled) return nullptr;
@@ -136,7 +142,13 @@ TEST_F(PrintTest, WhatTheJobGetsWhenTheDialogTheJobOrTheDrawingGivesUp) {
 
         EXPECT_EQ(fp.dialogs.printDialogs, 1);
         EXPECT_EQ(joined(caseLog.steps), c.steps);
-        EXPECT_TRUE(fp.dialogs.boxes.empty()) << "printing reports nothing";
+        if (c.failureBox) {
+            ASSERT_EQ(fp.dialogs.boxes.size(), 1u);
+            EXPECT_EQ(fp.dialogs.boxes[0].title, "Fehler !");
+            EXPECT_EQ(fp.dialogs.boxes[0].text, "Es wurde nicht gedruckt (Drucker nicht bereit ?)");
+        } else {
+            EXPECT_TRUE(fp.dialogs.boxes.empty());
+        }
         EXPECT_EQ(fp.controls.text(ctl::helpPageButton), c.helpPage);
     }
 }
@@ -505,7 +517,8 @@ TEST_F(PrintedPage, APrinterThatCannotStartLeavesNoFile) {
     printPage(fp.session);
     EXPECT_EQ(fp.dialogs.printDialogs, 1);
     EXPECT_TRUE(dir.names().empty());
-    EXPECT_TRUE(fp.dialogs.boxes.empty());
+    ASSERT_EQ(fp.dialogs.boxes.size(), 1u) << "the user hears that nothing was printed";
+    EXPECT_EQ(fp.dialogs.boxes[0].title, "Fehler !");
 }
 
 }  // namespace

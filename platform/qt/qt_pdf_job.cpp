@@ -54,13 +54,14 @@ void QtPdfJob::endDrawing() {
     d->drawing = false;
 }
 
-void QtPdfJob::endPageAndJob() {
+bool QtPdfJob::endPageAndJob() {
     endDrawing();
-    if (!d->painter.isActive()) return;
+    if (!d->painter.isActive()) return false;
     // Ending the painter writes the rest of the document into the buffer.
     d->finished = d->painter.end();
     d->writer.reset();
     d->buffer.close();
+    return d->finished;
 }
 
 std::string QtPdfJob::document() const {

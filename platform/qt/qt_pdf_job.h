@@ -20,7 +20,7 @@ public:
     bool start(const std::string &jobName) override;
     PageSurface *beginDrawing() override;
     void endDrawing() override;
-    void endPageAndJob() override;
+    bool endPageAndJob() override;
     std::string document() const override;
 
 private:

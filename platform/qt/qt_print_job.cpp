@@ -52,9 +52,11 @@ void QtPrintJob::endDrawing() {
     d->drawing = false;
 }
 
-void QtPrintJob::endPageAndJob() {
+bool QtPrintJob::endPageAndJob() {
     endDrawing();
-    if (d->painter.isActive()) d->painter.end();
+    if (!d->painter.isActive()) return false;
+    const bool ended = d->painter.end();
+    return ended && d->printer->printerState() != QPrinter::Error;
 }
 
 }  // namespace kvl

@@ -25,7 +25,7 @@ public:
     bool start(const std::string &jobName) override;
     PageSurface *beginDrawing() override;
     void endDrawing() override;
-    void endPageAndJob() override;
+    bool endPageAndJob() override;
 
 private:
     struct Impl;

@@ -184,6 +184,8 @@ struct PrintLog {
     // What the job answers.
     bool startSucceeds = true;
     bool drawingStarts = true;
+    // The printer system takes the finished job.
+    bool jobSucceeds = true;
 };
 
 // A print job that writes everything into a log owned by the test.
@@ -193,7 +195,10 @@ public:
     bool start(const std::string &jobName) override;
     PageSurface *beginDrawing() override;
     void endDrawing() override { m_log.steps.push_back("endDrawing"); }
-    void endPageAndJob() override { m_log.steps.push_back("endPageAndJob"); }
+    bool endPageAndJob() override {
+        m_log.steps.push_back("endPageAndJob");
+        return m_log.jobSucceeds;
+    }
 
 private:
     void drawPictureScaled(const Picture &picture, int x, int y, int w, int h) override;
