@@ -16,7 +16,7 @@
 //
 // Run by hand: build/capture_accuracy_bench [--quick]
 // (scripts/bench.sh capture_accuracy_bench --quick builds and runs it).
-//   --quick   9 dials a grid instead of 81, a shorter rest: about 2 minutes
+//   --quick   9 dials a grid instead of 81, a shorter rest: about 4 minutes
 #include <QApplication>
 
 #include <cstdio>

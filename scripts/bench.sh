@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the benchmarks into build/ and runs them headless, one after another.
-#   scripts/bench.sh                      every benchmark, the capture one in full (about 13 min)
-#   scripts/bench.sh --quick              every benchmark, the capture one short (about 2 min)
+#   scripts/bench.sh                      every benchmark, the capture one in full (about 26 min)
+#   scripts/bench.sh --quick              every benchmark, the capture one short (about 4 min)
 #   scripts/bench.sh capture_accuracy_bench --quick   only the named ones; options go to
 #                                         the capture benchmark
 # None of them opens a serial device: the capture and contact-lines benchmarks
