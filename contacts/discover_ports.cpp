@@ -8,6 +8,7 @@ namespace kvl {
 
 PortDiscovery discoverPorts(ContactLines &lines) {
     PortDiscovery discovery;
+    lines.beginProbe();
     for (int n = 0; n < highestPortNumber; ++n) {
         const std::string name = "COM" + std::to_string(n + 1);
         if (!lines.openContactPort(name)) {
@@ -21,6 +22,7 @@ PortDiscovery discoverPorts(ContactLines &lines) {
         ++discovery.found;
         discovery.lastFound = name;
     }
+    lines.endProbe();
     return discovery;
 }
 

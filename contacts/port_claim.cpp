@@ -167,7 +167,8 @@ std::optional<PortClaim::Reservation> PortClaim::reserve(const std::string &devi
         refusal.holderName = processName(refusal.holderPid, roots.proc);
         return refuse(PortRefusal::Reason::LockedByOther);
     }
-    if (const pid_t holder = otherProcessHolding(node.st_rdev, roots.proc)) {
+    if (const pid_t holder = roots.holders ? roots.holders->holderOf(node.st_rdev)
+                                           : otherProcessHolding(node.st_rdev, roots.proc)) {
         refusal.holderPid = holder;
         refusal.holderName = processName(holder, roots.proc);
         return refuse(PortRefusal::Reason::InUse);

@@ -28,8 +28,9 @@ bool isNumber(const char *name) {
     return true;
 }
 
-// folder: the process's descriptor folder; name: one descriptor in it.
-bool descriptorIsDevice(int folder, const char *name, dev_t device) {
+// folder: the process's descriptor folder; name: one descriptor in it. The
+// character device it is open on, if it is one.
+bool characterDeviceOf(int folder, const char *name, dev_t &device) {
     // Sockets, pipes and the like ("socket:[123]") are no device nodes, and
     // looking at them is wasted time.
     char target[16];
@@ -39,14 +40,17 @@ bool descriptorIsDevice(int folder, const char *name, dev_t device) {
     // answers: cached attributes only, never a round trip to the server.
     struct statx info {};
     if (statx(folder, name, AT_STATX_DONT_SYNC, STATX_TYPE, &info) != 0) return false;
-    return S_ISCHR(info.stx_mode) && makedev(info.stx_rdev_major, info.stx_rdev_minor) == device;
+    if (!S_ISCHR(info.stx_mode)) return false;
+    device = makedev(info.stx_rdev_major, info.stx_rdev_minor);
+    return true;
 }
 
-}  // namespace
-
-pid_t otherProcessHolding(dev_t device, const std::string &procRoot) {
+// Calls found(pid, device) for every character device another process has
+// open, until it returns false.
+template <typename Found>
+void walkHeldDevices(const std::string &procRoot, Found &&found) {
     Dir processes(opendir(procRoot.c_str()));
-    if (!processes) return 0;
+    if (!processes) return;
     // This program's own descriptors are its own business: a second open by
     // this program is kept out by its lock on the device.
     const std::string self = std::to_string(getpid());
@@ -57,13 +61,40 @@ pid_t otherProcessHolding(dev_t device, const std::string &procRoot) {
         // end while it is looked at: both are simply passed over.
         Dir descriptors(opendir(fdFolder.c_str()));
         if (!descriptors) continue;
+        const auto pid = static_cast<pid_t>(std::strtol(process->d_name, nullptr, 10));
         while (const dirent *fd = readdir(descriptors.get())) {
-            if (!isNumber(fd->d_name)) continue;
-            if (descriptorIsDevice(dirfd(descriptors.get()), fd->d_name, device))
-                return static_cast<pid_t>(std::strtol(process->d_name, nullptr, 10));
+            dev_t device = 0;
+            if (!isNumber(fd->d_name) ||
+                !characterDeviceOf(dirfd(descriptors.get()), fd->d_name, device))
+                continue;
+            if (!found(pid, device)) return;
         }
     }
-    return 0;
+}
+
+}  // namespace
+
+pid_t otherProcessHolding(dev_t device, const std::string &procRoot) {
+    pid_t holder = 0;
+    walkHeldDevices(procRoot, [&](pid_t pid, dev_t held) {
+        if (held == device) holder = pid;
+        return holder == 0;
+    });
+    return holder;
+}
+
+DeviceHolders DeviceHolders::scan(const std::string &procRoot) {
+    DeviceHolders holders;
+    walkHeldDevices(procRoot, [&](pid_t pid, dev_t device) {
+        holders.m_holders.emplace(device, pid);
+        return true;
+    });
+    return holders;
+}
+
+pid_t DeviceHolders::holderOf(dev_t device) const {
+    const auto found = m_holders.find(device);
+    return found == m_holders.end() ? 0 : found->second;
 }
 
 std::string processName(pid_t pid, const std::string &procRoot) {

@@ -375,6 +375,14 @@ AdapterIdentity SerialContactLines::adapterIdentity(const std::string &name) con
     return readAdapterIdentity(*path, m_roots.sys);
 }
 
+void SerialContactLines::beginProbe() {
+    m_roots.holders = std::make_shared<const DeviceHolders>(DeviceHolders::scan(m_roots.proc));
+}
+
+void SerialContactLines::endProbe() {
+    m_roots.holders.reset();
+}
+
 LineTiming SerialContactLines::lineTiming(const std::string &name) const {
     if (m_port && name == m_portName) return timingOfOpenPort();
     if (name == m_timedPort) return m_lastTiming;

@@ -57,6 +57,8 @@ public:
     int readLine(ModemLine line) override;
     void closeContactPort() override;
     const LineJournal *journal() const override;
+    void beginProbe() override;
+    void endProbe() override;
     PortRefusal lastOpenFailure() const override;
     AdapterIdentity adapterIdentity(const std::string &name) const override;
     LineTiming lineTiming(const std::string &name) const override;

@@ -2,8 +2,11 @@
 // Korvalin dial tester - where the system tells who is using a serial device.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "contacts/port_holders.h"
 
 namespace kvl {
 
@@ -16,6 +19,9 @@ struct SystemRoots {
     std::vector<std::string> lockFolders{"/run/lock", "/var/lock"};
     std::string proc = "/proc";
     std::string sys = "/sys";
+    // While set, who holds which device as one look through proc found it,
+    // instead of a look for each device (during the start-up probe).
+    std::shared_ptr<const DeviceHolders> holders;
 };
 
 }  // namespace kvl

@@ -46,6 +46,11 @@ public:
     // The changes of the open port's inputs since it was opened; nullptr
     // when no port is open. Valid until closeContactPort.
     virtual const LineJournal *journal() const = 0;
+    // Around a burst of opens and closes of one name after the other (the
+    // start-up probe): what cannot change much in so short a time, which
+    // other programs hold which device, is looked up once for all of them.
+    virtual void beginProbe() {}
+    virtual void endProbe() {}
 
     // Why the latest openContactPort failed; Reason::None after one that
     // succeeded.

@@ -2,14 +2,19 @@
 // Korvalin dial tester tests - finding and choosing the port at start-up.
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <map>
 #include <set>
 #include <vector>
 
 #include "app/choose_port.h"
+#include "contacts/discover_ports.h"
 #include "contacts/serial_contact_lines.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/pseudo_terminal.h"
+#include "tests/support/temp_folder.h"
 
 namespace kvl {
 namespace {
@@ -217,6 +222,48 @@ TEST(DiscoverPortsOverTerminals, FoundPortIsFreeAfterwards) {
     ASSERT_EQ(fake.dialogs.boxes.size(), 1u);
     EXPECT_EQ(fake.dialogs.boxes[0].text, "COM3 gefunden und verwenden");
     EXPECT_TRUE(lines.openContactPort(session.selectedPort));
+}
+
+// The probe looks through the processes once for all the devices it tries,
+// not once for each (a walk through /proc costs milliseconds with many
+// processes): counted as the openings of the process folder itself.
+TEST(DiscoverPortsOverTerminals, TheProcessesAreLookedThroughOncePerProbe) {
+    std::vector<std::unique_ptr<test::PseudoTerminal>> ptys;
+    for (int i = 0; i < 3; ++i) {
+        ptys.push_back(std::make_unique<test::PseudoTerminal>());
+        ASSERT_TRUE(ptys.back()->ok());
+    }
+    test::TempFolder proc;
+    SystemRoots roots;
+    roots.proc = proc.path();
+    roots.lockFolders = {};
+    SerialContactLines lines(
+        [&](const std::string &name) -> std::optional<std::string> {
+            for (int i = 0; i < 3; ++i)
+                if (name == "COM" + std::to_string(i + 1)) return ptys[i]->slavePath();
+            return std::nullopt;
+        },
+        roots);
+    const int watcher = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watcher, 0);
+    // Closings between the openings keep the kernel from merging them.
+    ASSERT_GE(inotify_add_watch(watcher, proc.path().c_str(), IN_OPEN | IN_CLOSE_NOWRITE), 0);
+
+    const PortDiscovery found = discoverPorts(lines);
+
+    EXPECT_EQ(found.found, 3);
+    int walks = 0;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = ::read(watcher, buffer, sizeof buffer)) > 0;) {
+        for (char *at = buffer; at < buffer + n;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(at);
+            // The folder itself, not one inside it.
+            if (event->len == 0 && (event->mask & IN_OPEN)) ++walks;
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    ::close(watcher);
+    EXPECT_EQ(walks, 1);
 }
 
 }  // namespace
