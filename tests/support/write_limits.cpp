@@ -119,27 +119,37 @@ constexpr std::uint32_t thisArch = AUDIT_ARCH_AARCH64;
 constexpr std::uint32_t thisArch = 0;
 #endif
 
-int runKilledAtSync(const std::function<int()> &body) {
+// Runs body in a forked child that the kernel ends at its first call of any
+// of the system calls; killed when that happened.
+int runKilledAt(const std::vector<std::uint32_t> &calls, int killed,
+                const std::function<int()> &body) {
     const pid_t pid = ::fork();
     if (pid < 0) return -1;
     if (pid == 0) {
         if (thisArch == 0) ::_exit(cannotFilter);
-        const bool filtered = installFilter({
+        std::vector<sock_filter> program{
             BPF_STMT(BPF_LD | BPF_W | BPF_ABS, archOffset),
             BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, thisArch, 1, 0),
             BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
             BPF_STMT(BPF_LD | BPF_W | BPF_ABS, nrOffset),
-            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_fsync, 1, 0),
-            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_fdatasync, 0, 1),
-            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
-            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        });
-        ::_exit(filtered ? body() : cannotFilter);
+        };
+        // Each listed call jumps to the kill at the end of the list.
+        const auto n = static_cast<std::uint8_t>(calls.size());
+        for (std::uint8_t k = 0; k < n; ++k)
+            program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, calls[k],
+                                       static_cast<std::uint8_t>(n - 1 - k + 1), 0));
+        program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+        program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS));
+        ::_exit(installFilter(program) ? body() : cannotFilter);
     }
     int status = 0;
     if (::waitpid(pid, &status, 0) != pid) return -1;
-    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS) return killedAtSync;
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS) return killed;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int runKilledAtSync(const std::function<int()> &body) {
+    return runKilledAt({SYS_fsync, SYS_fdatasync}, killedAtSync, body);
 }
 
 int runWithoutUnnamedFiles(const std::function<int()> &body) {
@@ -166,25 +176,7 @@ int runWithoutUnnamedFiles(const std::function<int()> &body) {
 }
 
 int runKilledAtUmask(const std::function<int()> &body) {
-    const pid_t pid = ::fork();
-    if (pid < 0) return -1;
-    if (pid == 0) {
-        if (thisArch == 0) ::_exit(cannotFilter);
-        const bool filtered = installFilter({
-            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, archOffset),
-            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, thisArch, 1, 0),
-            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, nrOffset),
-            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_umask, 0, 1),
-            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
-            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        });
-        ::_exit(filtered ? body() : cannotFilter);
-    }
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid) return -1;
-    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS) return killedAtUmask;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return runKilledAt({SYS_umask}, killedAtUmask, body);
 }
 
 }  // namespace kvl::test
