@@ -9,17 +9,13 @@
 #include "evaluation/protocol_page.h"
 #include "evaluation/pulse_pause_chart.h"
 #include "strip/safe_file.h"
+#include "strip/save_name.h"
 
 namespace kvl {
 namespace {
 
 constexpr const char *jobName = "Korvalin";
 constexpr const char *pdfExtension = ".pdf";
-
-bool endsWith(const std::string &text, const std::string &end) {
-    return text.size() >= end.size() &&
-           text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
 
 // The page of the protocol, with the pulse/pause chart of the set.
 void drawPage(PageSurface &page, const ProtocolSheet &sheet, const CycleHistory &history) {
@@ -55,8 +51,7 @@ void saveProtocolPdf(Session &session, const ProtocolSheet &sheet) {
         dialogs.saveDialog("Bitte Dateiname wählen", session.startDirectory + "NS-Prüfprotokoll",
                            {{"PDF (*.pdf)", "*.pdf"}}, 0);
     if (choice.path.empty()) return;
-    const std::string path =
-        endsWith(choice.path, pdfExtension) ? choice.path : choice.path + pdfExtension;
+    const std::string path = nameWithExtension(choice.path, pdfExtension);
     if (writePdf(session, sheet, path))
         dialogs.messageBox("Erfolg !", "Prüfprotokoll wurde gespeichert");
     else

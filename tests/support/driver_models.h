@@ -68,13 +68,12 @@ inline constexpr DriverModel ftdiSio{"ftdi_sio",
                                      std::chrono::microseconds{1000},
                                      true,
                                      std::chrono::microseconds{500}};
-inline constexpr DriverModel ftdiSioDefaultLatency{"ftdi_sio (16 ms)",
-                                                   true,
-                                                   DriverModel::Counters::Count,
-                                                   DriverModel::RiEdges::Both,
-                                                   std::chrono::microseconds{16000},
-                                                   true,
-                                                   std::chrono::microseconds{500}};
+inline constexpr DriverModel ftdiSioDefaultLatency = [] {
+    DriverModel model = ftdiSio;
+    model.name = "ftdi_sio (16 ms)";
+    model.statusPacketPeriod = std::chrono::microseconds{16000};
+    return model;
+}();
 
 // drivers/usb/serial/ch341.c: ch341_update_status() counts in port->icount
 // and wakes delta_msr_wait from the interrupt endpoint's status, which
@@ -90,13 +89,11 @@ inline constexpr DriverModel ch341{"ch341",
 
 // drivers/usb/serial/pl2303.c: pl2303_update_line_status() as ch341;
 // pl2303_tiocmget() answers from priv->line_status; no get_icount.
-inline constexpr DriverModel pl2303{"pl2303",
-                                    true,
-                                    DriverModel::Counters::Absent,
-                                    DriverModel::RiEdges::Both,
-                                    std::chrono::microseconds{0},
-                                    false,
-                                    std::chrono::microseconds{0}};
+inline constexpr DriverModel pl2303 = [] {
+    DriverModel model = ch341;
+    model.name = "pl2303";
+    return model;
+}();
 
 // drivers/usb/serial/cp210x.c: no tiocmiwait (TIOCMIWAIT fails with
 // ENOTTY), get_icount = usb_serial_generic_get_icount, but the driver counts
